@@ -1,0 +1,26 @@
+# Helpers shared by every module's CMakeLists.txt.
+include(GoogleTest)
+
+# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...])
+# One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test.
+function(kvr_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KVR_TEST_DIR})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${KVR_TEST_DIR}
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# kvr_plugin(<name> SOURCES ...): a shared library loaded by the core from build/bin.
+function(kvr_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()

@@ -1,0 +1,21 @@
+// Calls of the Win32 layer that only the platform (the core, the tests) makes: they are not Win32.
+#pragma once
+
+#include <windows.h>
+
+extern "C" {
+// The core counts presented frames here; with KVR_TICK_MS=n, GetTickCount() is frame x n.
+KVR_WIN32_API void KvrSetFrameNumber(DWORD frame);
+KVR_WIN32_API DWORD KvrGetFrameNumber(void);
+// Tests capture what OutputDebugStringA writes (null stops capturing).
+typedef void (*KvrDebugOutputSink)(const char* text, void* context);
+KVR_WIN32_API void KvrSetDebugOutputSink(KvrDebugOutputSink sink, void* context);
+}
+
+struct SDL_Window;
+extern "C" {
+// An HWND wraps the core's SDL window; its style word starts as given (windowed: WS_OVERLAPPEDWINDOW).
+KVR_WIN32_API HWND KvrCreateWindowHandle(SDL_Window* window, LONG style);
+KVR_WIN32_API void KvrDestroyWindowHandle(HWND window);
+KVR_WIN32_API SDL_Window* KvrGetSDLWindow(HWND window);
+}

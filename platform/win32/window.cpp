@@ -1,0 +1,43 @@
+// Window handles over the core's SDL window: the style word is stored, WS_POPUP makes the
+// window borderless, and SetWindowPos without SWP_NOSIZE resizes its client area.
+#include <kvr_win32_host.h>
+
+#include <SDL.h>
+
+struct HWND__ {
+  SDL_Window* window;
+  LONG style;
+};
+
+extern "C" HWND KvrCreateWindowHandle(SDL_Window* window, LONG style) { return new HWND__{window, style}; }
+
+extern "C" void KvrDestroyWindowHandle(HWND window) { delete window; }
+
+extern "C" SDL_Window* KvrGetSDLWindow(HWND window) { return window ? window->window : nullptr; }
+
+extern "C" LONG GetWindowLongA(HWND window, int index) {
+  if (!window || index != GWL_STYLE) return 0;
+  return window->style;
+}
+
+extern "C" LONG SetWindowLongA(HWND window, int index, LONG value) {
+  if (!window || index != GWL_STYLE) return 0;
+  const LONG previous = window->style;
+  window->style = value;
+  if (window->window) {
+    if (value & WS_POPUP)
+      SDL_SetWindowBordered(window->window, SDL_FALSE);
+    else if ((value & WS_CAPTION) == WS_CAPTION)
+      SDL_SetWindowBordered(window->window, SDL_TRUE);
+  }
+  return previous;
+}
+
+extern "C" BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
+  if (!window) return FALSE;
+  if (window->window) {
+    if (!(flags & SWP_NOSIZE) && cx > 0 && cy > 0) SDL_SetWindowSize(window->window, cx, cy);
+    if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(window->window, x, y);
+  }
+  return TRUE;
+}
