@@ -1,0 +1,60 @@
+// Reference-count shapes shared by the plugin's classes. No class logs from its IUnknown operations.
+#pragma once
+
+#include <windows.h>
+
+#include <Unknwn.h>
+
+// Interlocked count starting at 1, deleted when Release brings it to 0 or below; QueryInterface
+// accepts IUnknown and the class's own interface and adds a reference.
+template <class Interface, const IID& OwnIid>
+class CountedObject : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != OwnIid) return E_NOINTERFACE;
+    *out = static_cast<Interface*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return InterlockedIncrement(&refCount_); }
+  ULONG Release() override {
+    const LONG count = InterlockedDecrement(&refCount_);
+    if (count <= 0) {
+      delete this;
+      return 0;
+    }
+    return count;
+  }
+
+ protected:
+  CountedObject() = default;
+  virtual ~CountedObject() = default;
+
+ private:
+  volatile LONG refCount_ = 1;
+};
+
+// One owner: AddRef changes nothing, the first Release destroys the object, and QueryInterface
+// hands the object out without a reference.
+template <class Interface, const IID& OwnIid>
+class SingleOwnerObject : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != OwnIid) return E_NOINTERFACE;
+    *out = static_cast<Interface*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override {
+    delete this;
+    return 1;
+  }
+
+ protected:
+  SingleOwnerObject() = default;
+  virtual ~SingleOwnerObject() = default;
+};
