@@ -144,3 +144,24 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The transfer's item at index as the interface of its kind (no reference added), or null. The
+// interfaces extend IUnknown alone, so the stored pointer is the interface's.
+template <class Interface>
+Interface* ItemAs(IFileTransfer* transfer, int32_t index, REFIID iid) {
+  FileTransferItem* items = nullptr;
+  int32_t count = 0;
+  if (transfer == nullptr || FAILED(transfer->GetItems(&items)) || FAILED(transfer->GetCount(&count)) ||
+      index >= count) {
+    return nullptr;
+  }
+  void* selected = nullptr;
+  Interface* item = static_cast<Interface*>(items[index].object);
+  if (FAILED(item->QueryInterface(iid, &selected)) || selected != item) return nullptr;
+  // Counted items added a reference for the query; single-owner ones did not.
+  if (item->AddRef() > 1) {
+    item->Release();
+    item->Release();
+  }
+  return item;
+}
