@@ -25,6 +25,8 @@ struct Loaded {
 };
 
 void Load(const std::string& text, Loaded* out) {
+  if (out->transfer != nullptr) out->transfer->Release();
+  out->transfer = nullptr;
   C_KMD_FileFormat* reader = new C_KMD_FileFormat(nullptr);
   MemoryFile file(text, "cube.kmd");
   out->result = reader->Load(&file, &out->transfer);

@@ -19,7 +19,8 @@ constexpr GUID kPluginId = {0x550D766F, 0x1E4C, 0x452B, {0x81, 0x13, 0xEE, 0xBA,
 class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library = dlopen(KVR_FF_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    // Never closed: the plugin's event system is a singleton that lives as long as the library.
+    static void* const library = dlopen(KVR_FF_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     info = reinterpret_cast<PluginInfomationFunc>(dlsym(library, "PluginInfomation"));
     create = reinterpret_cast<PluginCreateFunc>(dlsym(library, "PluginCreate"));
@@ -28,10 +29,6 @@ class PluginTest : public ::testing::Test {
     ASSERT_TRUE(info && create && postInit && close);
     core.fileSystem = &fileSystem;
   }
-  void TearDown() override {
-    if (library != nullptr) dlclose(library);
-  }
-
   // PluginCreate, GetEventSystem, SetCore, SetLogger and PluginPostInit, as the core calls them.
   ICommonPlugin* Start(bool withLogger = true) {
     void* out = nullptr;
@@ -64,7 +61,6 @@ class PluginTest : public ::testing::Test {
     return nullptr;
   }
 
-  void* library = nullptr;
   PluginInfomationFunc info = nullptr;
   PluginCreateFunc create = nullptr;
   PluginPostInitFunc postInit = nullptr;
