@@ -6,6 +6,7 @@
 
 #include "ZIP_File.h"
 #include "archive_path.h"
+#include "zip_archive_io.h"
 #include "plugin_state.h"
 #include "zip_entry_lookup.h"
 
@@ -52,7 +53,7 @@ HRESULT C_ZIP_FileSystem::Delete(const char*) {
 HRESULT C_ZIP_FileSystem::Exists(const char* path) {
   const ArchivePath parts = SplitArchivePath(path);
   if (parts.entry.empty()) return E_FAIL;
-  unzFile archive = unzOpen(parts.archive.c_str());
+  unzFile archive = OpenArchive(parts.archive.c_str(), nullptr);
   if (archive == nullptr) return E_FAIL;
   const bool found = LocateEntry(archive, parts.entry.c_str());
   unzClose(archive);

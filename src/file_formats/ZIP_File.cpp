@@ -1,11 +1,10 @@
 #include "ZIP_File.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "archive_path.h"
+#include "zip_archive_io.h"
 
 namespace {
 
@@ -16,12 +15,6 @@ constexpr uint64_t kDeflateSlack = 1024;
 constexpr int kDeflated = 8;
 constexpr unsigned kEncryptedFlag = 1;
 
-uint64_t FileSizeOf(const char* path) {
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return static_cast<uint64_t>(st.st_size);
-}
-
 }  // namespace
 
 ZIP_File::ZIP_File(const char* path) {
@@ -31,9 +24,8 @@ ZIP_File::ZIP_File(const char* path) {
   if (leaf.size() > kMaxEntryName) return;  // never looked up; the name stays ""
   std::memcpy(name_, leaf.c_str(), leaf.size() + 1);
 
-  const uint64_t archiveSize = FileSizeOf(parts.archive.c_str());
-  if (archiveSize == 0) return;
-  archive_ = unzOpen(parts.archive.c_str());
+  uint64_t archiveSize = 0;
+  archive_ = OpenArchive(parts.archive.c_str(), &archiveSize);
   if (archive_ == nullptr) return;
   if (!LocateEntry(archive_, name_)) return;
   open_ = OpenFoundEntry(archiveSize);
