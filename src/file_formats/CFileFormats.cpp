@@ -3,15 +3,13 @@
 #include <windows.h>
 
 #include "CEventSystem.h"
+#include "counted_object.h"
 #include "plugin_state.h"
 
 HRESULT CFileFormats::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (iid != IID_IUnknown && iid != IID_ICommonPlugin) return E_NOINTERFACE;
-  *out = static_cast<ICommonPlugin*>(this);
-  AddRef();
-  return S_OK;
+  const HRESULT hr = SelectOwnInterface<ICommonPlugin>(this, iid, IID_ICommonPlugin, out);
+  if (hr == S_OK) AddRef();
+  return hr;
 }
 
 ULONG CFileFormats::AddRef() { return InterlockedIncrement(&refCount_); }

@@ -6,19 +6,17 @@
 
 #include "ZIP_File.h"
 #include "archive_path.h"
-#include "zip_archive_io.h"
+#include "counted_object.h"
 #include "plugin_state.h"
+#include "zip_archive_io.h"
 #include "zip_entry_lookup.h"
 
 C_ZIP_FileSystem::~C_ZIP_FileSystem() { ForgetHandler(PluginState().zip, this); }
 
 HRESULT C_ZIP_FileSystem::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (iid != IID_IUnknown && iid != IID_IFS_Custom_FileSystem) return E_NOINTERFACE;
-  *out = static_cast<IFS_Custom_FileSystem*>(this);
-  AddRef();
-  return S_OK;
+  const HRESULT hr = SelectOwnInterface<IFS_Custom_FileSystem>(this, iid, IID_IFS_Custom_FileSystem, out);
+  if (hr == S_OK) AddRef();
+  return hr;
 }
 
 ULONG C_ZIP_FileSystem::AddRef() { return ++refCount_; }

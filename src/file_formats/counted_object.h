@@ -5,18 +5,25 @@
 
 #include <Unknwn.h>
 
+// *out = the object for IUnknown and its own interface (no reference added), E_NOINTERFACE otherwise.
+template <class Interface>
+HRESULT SelectOwnInterface(Interface* self, REFIID iid, REFIID own, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (iid != IID_IUnknown && iid != own) return E_NOINTERFACE;
+  *out = self;
+  return S_OK;
+}
+
 // Interlocked count starting at 1, deleted when Release brings it to 0 or below; QueryInterface
 // accepts IUnknown and the class's own interface and adds a reference.
 template <class Interface, const IID& OwnIid>
 class CountedObject : public Interface {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != OwnIid) return E_NOINTERFACE;
-    *out = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
+    const HRESULT hr = SelectOwnInterface<Interface>(this, iid, OwnIid, out);
+    if (hr == S_OK) AddRef();
+    return hr;
   }
   ULONG AddRef() override { return InterlockedIncrement(&refCount_); }
   ULONG Release() override {
@@ -42,11 +49,7 @@ template <class Interface, const IID& OwnIid>
 class SingleOwnerObject : public Interface {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != OwnIid) return E_NOINTERFACE;
-    *out = static_cast<Interface*>(this);
-    return S_OK;
+    return SelectOwnInterface<Interface>(this, iid, OwnIid, out);
   }
   ULONG AddRef() override { return 1; }
   ULONG Release() override {

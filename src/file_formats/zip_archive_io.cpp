@@ -43,7 +43,7 @@ voidpf Open(voidpf, const void* name, int mode) {
   if (fd < 0) return nullptr;
   struct stat st;
   ArchiveStream* stream = nullptr;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) stream = new (std::nothrow) ArchiveStream();
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) stream = new (std::nothrow) ArchiveStream;  // the buffer is filled before it is read
   if (stream == nullptr) {
     close(fd);
     return nullptr;

@@ -1,10 +1,4 @@
 #include "C_KMD_FileFormat.h"
 #include "ff_fuzz_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RecordingLogger logger;
-  static C_KMD_FileFormat* reader = new C_KMD_FileFormat(&logger);
-  LoadThrough(reader, data, size);
-  logger.records.clear();
-  return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzReader<C_KMD_FileFormat>(data, size); }

@@ -14,3 +14,13 @@ inline void LoadThrough(IFS_Custom_FileFormat* reader, const uint8_t* data, size
   IFileTransfer* transfer = nullptr;
   if (SUCCEEDED(reader->Load(&file, &transfer)) && transfer != nullptr) transfer->Release();
 }
+
+// The body of a reader's fuzz target: one reader for the whole run, logging into a cleared logger.
+template <class Reader>
+int FuzzReader(const uint8_t* data, size_t size) {
+  static RecordingLogger logger;
+  static Reader* reader = new Reader(&logger);
+  LoadThrough(reader, data, size);
+  logger.records.clear();
+  return 0;
+}
