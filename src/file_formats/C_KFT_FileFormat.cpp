@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int32_t kGlyphCount = 224;  // character codes 32 to 255
+constexpr TextureFormat kAlpha8Format = 1;
 constexpr size_t kGlyphTableOffset = 12;
 constexpr size_t kHeaderSize = kGlyphTableOffset + kGlyphCount * sizeof(FontGlyph);  // 3596
 
@@ -33,7 +34,7 @@ bool C_KFT_FileFormat::RendererHasAlphaTextures() const {
   void* plugin = nullptr;
   if (FAILED(core_->GetPlugin(&plugin, PLUGIN_KIND_RENDERER, 0)) || plugin == nullptr) return false;
   ICoreRenderer* renderer = static_cast<ICoreRenderer*>(plugin);
-  const bool supported = renderer->IsTextureFormatSupported(0, TEXTURE_FORMAT_A8) == S_OK;
+  const bool supported = renderer->IsTextureFormatSupported(0, kAlpha8Format) == S_OK;
   renderer->Release();
   return supported;
 }
