@@ -55,14 +55,14 @@ std::vector<CorpusFile> Corpus() {
     m.patterns[0].at(0, 0) = {kC4, 1, 0, 0, 0};
     m.patterns[0].at(1, 0) = {kC4 + 4, 0, 0, 0x3, 0x10};
     Add(out, "tone_porta.xm", m);
-    m.patterns[0].at(1, 0) = {kC4 + 4, 0, 0, 0x5, 0x02};
-    m.patterns[0].at(2, 0) = {0, 0, 0, 0x3, 0x00};
+    m.patterns[0].at(1, 0) = {kC4 + 4, 0, 0, 0x3, 0x04};
+    m.patterns[0].at(2, 0) = {0, 0, 0, 0x5, 0x02};
     Add(out, "tone_porta_volslide.xm", m);
   }
   Add(out, "vibrato.xm", Effect(0x4, 0x48));
   {
     Module m = Effect(0x4, 0x48);
-    m.patterns[0].at(1, 0) = {0, 0, 0, 0x6, 0x20};
+    m.patterns[0].at(1, 0) = {0, 0, 0, 0x6, 0x02};
     Add(out, "vibrato_volslide.xm", m);
   }
   Add(out, "tremolo.xm", Effect(0x7, 0x48, 0x30));
@@ -159,9 +159,14 @@ std::vector<CorpusFile> Corpus() {
   Add(out, "extra_fine_down.xm", Effect(0x21, 0x21));
   Add(out, "volcol_set.xm", Effect(0, 0, 0x30));
   Add(out, "volcol_slide_down.xm", Effect(0, 0, 0x65));
-  Add(out, "volcol_slide_up.xm", Effect(0, 0, 0x75 - 0x00));
   Add(out, "volcol_fine_down.xm", Effect(0, 0, 0x84));
-  Add(out, "volcol_fine_up.xm", Effect(0, 0, 0x94));
+  {
+    Module m = Effect(0, 0, 0x20);
+    m.patterns[0].at(1, 0) = {0, 0, 0x75, 0, 0};
+    Add(out, "volcol_slide_up.xm", m);
+    m.patterns[0].at(1, 0) = {0, 0, 0x94, 0, 0};
+    Add(out, "volcol_fine_up.xm", m);
+  }
   Add(out, "volcol_panning.xm", Effect(0, 0, 0xC4));
   Add(out, "volcol_pan_left.xm", Effect(0, 0, 0xD2));
   Add(out, "volcol_pan_right.xm", Effect(0, 0, 0xE2));
