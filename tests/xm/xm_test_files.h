@@ -24,7 +24,7 @@ inline std::string SaveModule(const std::string& name, const std::vector<uint8_t
   const std::string path = TestFolder() + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   return path;
