@@ -9,39 +9,47 @@
 namespace {
 
 constexpr float kRampReciprocal = 1.0f / kXmRampFrames;
-constexpr float kFractionScale = 1.0f / 4294967296.0f;
+constexpr float kFractionScale = 1.0f / 16777216.0f;
 
 inline float Interpolate(const int16_t* d, int64_t pos) {
   const int64_t i = pos >> 32;
   const float s0 = d[i];
-  return s0 + (d[i + 1] - s0) * (static_cast<float>(static_cast<uint32_t>(pos)) * kFractionScale);
+  // The top 24 bits of the fraction are all a float keeps.
+  return s0 + (d[i + 1] - s0) * (static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(pos) >> 8)) * kFractionScale);
 }
 
-// Mixes `n` frames at constant or ramping levels, two frames a pass. Returns the new position.
+// Mixes `n` frames, two a pass, at levels a and b that change by ia and ib per frame while a ramp
+// runs. Returns the new position.
+template <bool kRamp>
 int64_t MixRun(const int16_t* d, int64_t pos, int64_t step, int n, float* mix, float& a, float& b, float ia,
                float ib) {
   int k = 0;
   for (; k + 1 < n; k += 2) {
     const float s0 = Interpolate(d, pos);
-    pos += step;
-    const float s1 = Interpolate(d, pos);
-    pos += step;
+    const float s1 = Interpolate(d, pos + step);
+    pos += 2 * step;
     mix[2 * k] += s0 * a;
     mix[2 * k + 1] += s0 * b;
-    a += ia;
-    b += ib;
+    if (kRamp) {
+      a += ia;
+      b += ib;
+    }
     mix[2 * k + 2] += s1 * a;
     mix[2 * k + 3] += s1 * b;
-    a += ia;
-    b += ib;
+    if (kRamp) {
+      a += ia;
+      b += ib;
+    }
   }
   if (k < n) {
     const float s0 = Interpolate(d, pos);
     pos += step;
     mix[2 * k] += s0 * a;
     mix[2 * k + 1] += s0 * b;
-    a += ia;
-    b += ib;
+    if (kRamp) {
+      a += ia;
+      b += ib;
+    }
   }
   return pos;
 }
@@ -108,7 +116,7 @@ void MixVoice(XmVoice& v, int frames, float* mix) {
     if (n > 0) {
       if (ramping) {
         float a = v.rampedA / 256.0f / 255.0f, b = v.rampedB / 256.0f / 255.0f;
-        pos = MixRun(s->data, pos, dir, n, mix, a, b, v.incrementA, v.incrementB);
+        pos = MixRun<true>(s->data, pos, dir, n, mix, a, b, v.incrementA, v.incrementB);
         // 4. Keep the running levels; at the ramp's end they are the targets exactly.
         v.rampLeft -= n;
         if (v.rampLeft == 0) {
@@ -121,7 +129,7 @@ void MixVoice(XmVoice& v, int frames, float* mix) {
         }
       } else {
         float a = v.levelA / 255.0f, b = v.levelB / 255.0f;
-        pos = MixRun(s->data, pos, dir, n, mix, a, b, 0.0f, 0.0f);
+        pos = MixRun<false>(s->data, pos, dir, n, mix, a, b, 0.0f, 0.0f);
       }
       mix += 2 * n;
       frames -= n;
@@ -180,8 +188,13 @@ void XmMixVoices(int frames, float* mix) {
 }
 
 void XmClip(int count, const float* in, int16_t* out) {
-  for (int i = 0; i < count; ++i)
-    out[i] = static_cast<int16_t>(std::lrint(std::clamp(in[i], -32768.0f, 32767.0f)));
+  // Adding and taking away 1.5 x 2^23 rounds to the nearest integer, ties to even, as IEEE
+  // arithmetic does (the build never enables fast-math).
+  constexpr float kRound = 12582912.0f;
+  for (int i = 0; i < count; ++i) {
+    const float clamped = std::clamp(in[i], -32768.0f, 32767.0f);
+    out[i] = static_cast<int16_t>((clamped + kRound) - kRound);
+  }
 }
 
 void XmMixBlock(XmSong* song, float* mix, int16_t* out) {

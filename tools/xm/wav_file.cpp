@@ -17,10 +17,7 @@ uint32_t Get(const uint8_t* p, int bytes) {
   return v;
 }
 
-}  // namespace
-
-bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo) {
-  const uint32_t dataBytes = static_cast<uint32_t>(stereo.size() * 2);
+std::vector<uint8_t> Header(uint32_t dataBytes) {
   std::vector<uint8_t> b;
   b.insert(b.end(), {'R', 'I', 'F', 'F'});
   Put(b, 36 + dataBytes, 4);
@@ -34,11 +31,53 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo) {
   Put(b, 16, 2);
   b.insert(b.end(), {'d', 'a', 't', 'a'});
   Put(b, dataBytes, 4);
-  for (int16_t s : stereo) Put(b, static_cast<uint16_t>(s), 2);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
+  return b;
+}
+
+}  // namespace
+
+bool WavWriter::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return false;
+  const std::vector<uint8_t> header = Header(0);
+  ok_ = std::fwrite(header.data(), 1, header.size(), static_cast<std::FILE*>(file_)) == header.size();
+  return ok_;
+}
+
+bool WavWriter::Append(const int16_t* stereo, size_t frames) {
+  if (!file_) return false;
+  uint8_t bytes[8192];
+  for (size_t done = 0; done < frames * 2;) {
+    const size_t n = std::min(frames * 2 - done, sizeof bytes / 2);
+    for (size_t i = 0; i < n; ++i) {
+      const auto v = static_cast<uint16_t>(stereo[done + i]);
+      bytes[2 * i] = static_cast<uint8_t>(v);
+      bytes[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    ok_ = ok_ && std::fwrite(bytes, 1, 2 * n, static_cast<std::FILE*>(file_)) == 2 * n;
+    done += n;
+  }
+  dataBytes_ += static_cast<uint32_t>(frames * 4);
+  return ok_;
+}
+
+bool WavWriter::Close() {
+  if (!file_) return false;
+  auto* f = static_cast<std::FILE*>(file_);
+  const std::vector<uint8_t> header = Header(dataBytes_);
+  ok_ = ok_ && std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), f) == header.size();
+  ok_ = std::fclose(f) == 0 && ok_;
+  file_ = nullptr;
+  return ok_;
+}
+
+WavWriter::~WavWriter() {
+  if (file_) Close();
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo) {
+  WavWriter w;
+  return w.Open(path) && w.Append(stereo.data(), stereo.size() / 2) && w.Close();
 }
 
 bool ReadWav(const std::string& path, std::vector<int16_t>& stereo) {

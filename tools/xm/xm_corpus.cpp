@@ -259,6 +259,7 @@ Module Stress() {
       p.at(r, c) = {static_cast<uint8_t>(25 + (r * 7 + c * 5) % 48), static_cast<uint8_t>(1 + c % 3), 0x30, 0x8,
                     static_cast<uint8_t>(c * 8)};
   m.patterns.push_back(p);
+  m.orders.assign(8, 0);  // about 31 s, long enough to time
   return m;
 }
 

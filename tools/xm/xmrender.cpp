@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "wav_file.h"
 #include "xm_player.h"
@@ -38,14 +37,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long blocks = static_cast<long>(seconds * kXmRate / kXmBlockFrames + 0.999999);
-  std::vector<int16_t> pcm(static_cast<size_t>(blocks) * kXmBlockFrames * 2);
+  xmw::WavWriter wav;
+  if (!wav.Open(out)) {
+    std::fprintf(stderr, "xmrender: cannot write %s\n", out.c_str());
+    XmFreeSong(song);
+    return 1;
+  }
+  static int16_t block[2 * kXmBlockFrames];
   const auto start = std::chrono::steady_clock::now();
   XmRenderStart(song);
-  for (long b = 0; b < blocks; ++b) XmRenderBlock(&pcm[static_cast<size_t>(b) * kXmBlockFrames * 2]);
+  for (long b = 0; b < blocks; ++b) {
+    XmRenderBlock(block);
+    wav.Append(block, kXmBlockFrames);
+  }
   XmRenderStop();
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   XmFreeSong(song);
-  if (!xmw::WriteWav(out, pcm)) {
+  if (!wav.Close()) {
     std::fprintf(stderr, "xmrender: cannot write %s\n", out.c_str());
     return 1;
   }
