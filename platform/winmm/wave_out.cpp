@@ -44,8 +44,10 @@ bool IsOpen(HWAVEOUT h) {
   return h && Handles().count(h) != 0;
 }
 
+// Callers poll WHDR_DONE while the device plays, as Windows lets them: the flags are published
+// with release ordering so that a poll with an acquire load sees the header as finished.
 void MarkDone(WAVEHDR* h) {
-  h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+  __atomic_store_n(&h->dwFlags, (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE, __ATOMIC_RELEASE);
 }
 
 // Retires headers from `first` up to and including `upTo`.
@@ -201,6 +203,10 @@ extern "C" MMRESULT waveOutReset(HWAVEOUT w) {
 extern "C" MMRESULT waveOutGetPosition(HWAVEOUT w, LPMMTIME time, UINT size) {
   if (!IsOpen(w)) return MMSYSERR_INVALHANDLE;
   if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+  // Taking the stream's lock orders what the caller wrote into buffers already fetched before
+  // the device fetches them again: a player that polls the position to refill a looping ring
+  // (as the music player does) is then properly synchronised with the device.
+  std::lock_guard<std::mutex> lock(w->mutex);
   const uint32_t bytes = w->position.load(std::memory_order_acquire);
   const uint32_t frameBytes = 2u * w->channels;
   switch (time->wType) {

@@ -46,6 +46,9 @@ bool WaitFor(F done, int seconds = 10) {
   return true;
 }
 
+// Polls a header's flags while the device may be finishing it.
+DWORD Flags(const WAVEHDR& h) { return __atomic_load_n(&h.dwFlags, __ATOMIC_ACQUIRE); }
+
 DWORD PositionBytes(HWAVEOUT h) {
   MMTIME t{};
   t.wType = TIME_BYTES;
@@ -104,7 +107,7 @@ TEST(WaveOut, HeadersPlayInOrderAndComeBackDone) {
   ASSERT_EQ(waveOutWrite(h, &hb, sizeof hb), MMSYSERR_NOERROR);
   EXPECT_EQ(waveOutUnprepareHeader(h, &ha, sizeof ha), WAVERR_STILLPLAYING);
   EXPECT_EQ(waveOutClose(h), WAVERR_STILLPLAYING);
-  ASSERT_TRUE(WaitFor([&] { return (hb.dwFlags & WHDR_DONE) != 0; }));
+  ASSERT_TRUE(WaitFor([&] { return (Flags(hb) & WHDR_DONE) != 0; }));
   // The device consumes at real-time pace, even with no sound card.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
   EXPECT_TRUE(ha.dwFlags & WHDR_DONE);
@@ -136,7 +139,7 @@ TEST(WaveOut, LoopingHeaderRepeatsItsLoopCount) {
   hdr.dwLoops = 3;
   ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
   ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
-  ASSERT_TRUE(WaitFor([&] { return (hdr.dwFlags & WHDR_DONE) != 0; }));
+  ASSERT_TRUE(WaitFor([&] { return (Flags(hdr) & WHDR_DONE) != 0; }));
   MMTIME t{};
   t.wType = TIME_SAMPLES;
   waveOutGetPosition(h, &t, sizeof t);
