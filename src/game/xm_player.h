@@ -1,6 +1,7 @@
 // XM playback: the voice and channel records, the mixer, the tick engine and the player that
 // keeps a looping ring of 16-bit stereo blocks filled on the wave output device from a mixer
-// thread. One player exists per process.
+// thread. One player exists per process. Depends on the wave-output and Win32 layers only; the
+// mixer thread never allocates, and nothing but the mixer thread touches a playing song.
 //
 // Stereo: a voice's level A goes to the first interleaved output channel (left) and is the
 // level scaled by panning / 255, so panning 255 is heard on the left only. The game's songs were

@@ -22,7 +22,10 @@ TEST(XmLoader, RefusesInvalidModules) {
 }
 
 TEST(XmLoader, ReadsHeaderPatternsAndInstruments) {
-  SongPtr song(Load(CorpusPath("arpeggio.xm")));
+  std::string windowsPath = CorpusPath("arpeggio.xm");  // the game names its songs "sound\\menu.xm"
+  for (char& c : windowsPath)
+    if (c == '/') c = '\\';
+  SongPtr song(Load(windowsPath));
   ASSERT_TRUE(song);
   EXPECT_EQ(song->songLength, 1);
   EXPECT_EQ(song->channels, 1);

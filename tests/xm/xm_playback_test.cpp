@@ -51,6 +51,14 @@ TEST(XmPlayback, FirstRingIsRecordedExactlyAsRendered) {
       break;
     }
   EXPECT_EQ(firstDifference, rendered.size()) << "frame " << firstDifference / 2;
+  // ... and exactly what the xmrender tool writes for the same song.
+  const std::string tool = TestFolder() + "/xmrender.wav";
+  const std::string command = std::string(KVR_XMRENDER) + " " + TestFolder() + "/normal.xm " + tool + " --quiet --seconds 2.1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<int16_t> toolPcm;
+  ASSERT_TRUE(xmw::ReadWav(tool, toolPcm));
+  ASSERT_GE(toolPcm.size(), rendered.size());
+  EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), toolPcm.begin()));
   // The blocks after the first ring were refilled by the mixer thread: the song went on.
   const std::vector<int16_t> longer = [&] {
     XmSong* again = Load(SaveModule("normal.xm", xmw::NormalSong()));
