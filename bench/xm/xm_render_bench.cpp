@@ -20,6 +20,10 @@ const std::string& Folder() {
     auto p = std::filesystem::temp_directory_path() / ("kvr_xm_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
     xmw::WriteFile(xmw::Stress(), (p / "stress.xm").string());
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder(), ignored);
+    });
     return p.string();
   }();
   return dir;

@@ -259,7 +259,7 @@ void XmResetChannel(XmChannel& ch, const XmSample* sample) {
   ch.pending |= XM_UPDATE_VOLUME | XM_UPDATE_PANNING;
 }
 
-void XmUpdateVoice(XmChannel& ch, const XmSample*, XmSong* song) {
+void XmUpdateVoice(XmChannel& ch, XmSong* song) {
   if (ch.period + ch.periodOffset == 0) ch.pending &= ~XM_UPDATE_FREQUENCY;
   if (ch.pending & XM_UPDATE_TRIGGER) {
     XmVoice* voice = ch.voice;

@@ -31,4 +31,4 @@ void XmEnvelopePosition(XmEnvelopeState& state, const XmEnvelope& env, int tick)
 void XmEnvelopesAndFadeout(XmChannel& ch, const XmInstrument& inst);
 void XmVolumeColumn(XmChannel& ch, uint8_t v);
 void XmResetChannel(XmChannel& ch, const XmSample* sample);
-void XmUpdateVoice(XmChannel& ch, const XmSample* sample, XmSong* song);
+void XmUpdateVoice(XmChannel& ch, XmSong* song);

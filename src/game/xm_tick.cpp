@@ -220,7 +220,7 @@ void XmProcessRow(XmSong* s) {
       RowEffect(s, ch, cell, jumped);
     }
     XmAutoVibrato(ch, inst);
-    XmUpdateVoice(ch, sample, s);
+    XmUpdateVoice(ch, s);
   }
 }
 
@@ -380,7 +380,7 @@ void XmProcessTick(XmSong* s) {
     }
     TickEffect(s, ch, cell, sample);
     XmAutoVibrato(ch, inst);
-    XmUpdateVoice(ch, sample, s);
+    XmUpdateVoice(ch, s);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -26,13 +27,17 @@ WAVEFORMATEX Format(WORD channels = 2, DWORD rate = 44100, WORD bits = 16) {
   return f;
 }
 
+// The recording of this process's wave output: named before the first device opens, removed
+// at exit.
 std::string Recording() {
-  static const std::string path = [] {
+  static const std::string* path = [] {
     const auto p = std::filesystem::temp_directory_path() / ("kvr_wave_out_" + std::to_string(getpid()) + ".wav");
     setenv("KVR_WAVE_OUT_FILE", p.c_str(), 1);
-    return p.string();
+    auto* kept = new std::string(p.string());
+    std::atexit([] { std::remove(Recording().c_str()); });
+    return kept;
   }();
-  return path;
+  return *path;
 }
 
 // Waits (bounded) until `done` holds.

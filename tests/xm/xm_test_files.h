@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,13 +12,24 @@
 #include "xm_player.h"
 #include "xm_song.h"
 
+// The folder's path, kept to the end of the process.
+inline std::string*& TestFolderPath() {
+  static std::string* path = nullptr;
+  return path;
+}
+
+// Created on first use and removed when the process exits.
 inline std::string TestFolder() {
-  static const std::string dir = [] {
+  if (!TestFolderPath()) {
     auto path = std::filesystem::temp_directory_path() / ("kvr_xm_" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  return dir;
+    TestFolderPath() = new std::string(path.string());
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*TestFolderPath(), ignored);
+    });
+  }
+  return *TestFolderPath();
 }
 
 inline std::string SaveModule(const std::string& name, const std::vector<uint8_t>& bytes) {
