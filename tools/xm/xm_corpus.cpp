@@ -1,5 +1,7 @@
 #include "xm_corpus.h"
 
+#include <utility>
+
 
 namespace xmw {
 namespace {
@@ -66,6 +68,23 @@ std::vector<CorpusFile> Corpus() {
     Add(out, "vibrato_volslide.xm", m);
   }
   Add(out, "tremolo.xm", Effect(0x7, 0x48, 0x30));
+  for (const auto& [name, control] : {std::pair<const char*, uint8_t>{"vibrato_ramp.xm", 0x41},
+                                      std::pair<const char*, uint8_t>{"vibrato_square.xm", 0x42},
+                                      std::pair<const char*, uint8_t>{"tremolo_square.xm", 0x72}}) {
+    Module m = Effect(0xE, control, 0x30);
+    m.patterns[0].at(1, 0) = {0, 0, 0, static_cast<uint8_t>(control >> 4 == 4 ? 0x4 : 0x7), 0x48};
+    Add(out, name, m);
+  }
+  {
+    Module m = Basic();
+    Instrument in = Tone("auto vibrato", Square(32, 8));
+    in.vibratoType = 1;
+    in.vibratoDepth = 8;
+    in.vibratoRate = 64;
+    m.instruments.push_back(in);
+    m.patterns[0].at(0, 0) = {kC4, 3, 0, 0, 0};
+    Add(out, "auto_vibrato.xm", m);
+  }
   Add(out, "panning.xm", Effect(0x8, 0x40));
   {
     Module m = Effect(0x9, 0x02);
