@@ -143,7 +143,10 @@ HRESULT CPluginHost::Start(HWND window, const RenderSettings& settings) {
   Plugin* renderer = FindPlugin(PLUGIN_KIND_RENDERER);
   if (!renderer || !renderer_) return E_FAIL;
   HRESULT result = renderer->postInit();
-  if (SUCCEEDED(result)) result = renderer_->Initialize(window, 0, &settings);
+  if (SUCCEEDED(result)) {
+    rendererInitialized_ = true;  // Shutdown then ends whatever Initialize began, even if it failed
+    result = renderer_->Initialize(window, 0, &settings);
+  }
   if (FAILED(result)) {
     logger_->BeginEntry("Core: the renderer could not be initialised.", LOG_FATAL);
     logger_->AddLine(("file: " + renderer->path).c_str());
@@ -151,7 +154,6 @@ HRESULT CPluginHost::Start(HWND window, const RenderSettings& settings) {
     logger_->EndEntry();
     return result;
   }
-  rendererStarted_ = true;
   PostInit(PLUGIN_KIND_INPUT);
   PostInit(PLUGIN_KIND_FILE_FORMATS);
   return PostInit(PLUGIN_KIND_SCENES);
@@ -171,11 +173,11 @@ void CPluginHost::Close() {
   }
   fileSystem_->ForgetHandlers();
   if (Plugin* renderer = FindPlugin(PLUGIN_KIND_RENDERER)) {
-    if (rendererStarted_) renderer_->Shutdown();
+    if (rendererInitialized_) renderer_->Shutdown();
     renderer->close();
     renderer->object->Release();
   }
   plugins_.clear();
   renderer_ = nullptr;
-  rendererStarted_ = false;
+  rendererInitialized_ = false;
 }

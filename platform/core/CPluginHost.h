@@ -60,5 +60,5 @@ class CPluginHost {
   IUnknown* core_;
   std::vector<Plugin> plugins_;
   ICoreRenderer* renderer_ = nullptr;
-  bool rendererStarted_ = false;
+  bool rendererInitialized_ = false;
 };
