@@ -126,7 +126,7 @@ class FakeReader final : public IFS_Custom_FileFormat {
 class FileSystemTest : public testing::Test {
  protected:
   FileSystemTest() : capture(&logger), fs(&logger), archive(&counts), reader(&counts) {
-    dir = testing::TempDir() + "fs_test";
+    dir = testing::TempDir() + "fs_" + testing::UnitTest::GetInstance()->current_test_info()->name();
     mkdir(dir.c_str(), 0755);
     mkdir((dir + "/sub").c_str(), 0755);
     std::ofstream(dir + "/sub/ten.bin", std::ios::binary) << "0123456789";

@@ -22,7 +22,8 @@ class PluginHostTest : public testing::Test {
   PluginHostTest()
       : capture(&logger), fs(&logger), core(&logger, &fs), host(&logger, &fs, &dispatcher, &core) {
     core.SetHost(&host);
-    trace = testing::TempDir() + "plugin_host_trace.txt";
+    // Tests run in parallel processes: one trace file each.
+    trace = testing::TempDir() + "plugin_host_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::remove(trace.c_str());
     setenv("STUB_TRACE", trace.c_str(), 1);
     settings = RenderSettings{800, 600, 32, 0, 0, 1};

@@ -15,7 +15,9 @@ class StubRenderer final : public ICoreRenderer {
     CEventSystem::GetInstance()->Subscribe("Fps Timer", CreateDelegate(this, &StubRenderer::OnFpsTimer));
   }
   ~StubRenderer() {
-    CEventSystem::GetInstance()->Unsubscribe("Fps Timer", CreateDelegate(this, &StubRenderer::OnFpsTimer));
+    IDelegate1<void, IEvent*>* probe = CreateDelegate(this, &StubRenderer::OnFpsTimer);
+    CEventSystem::GetInstance()->Unsubscribe("Fps Timer", probe);
+    delete probe;
     if (core_) core_->Release();
     if (logger_) logger_->Release();
     StubTrace("renderer: destroyed");
