@@ -120,8 +120,8 @@ bool CPluginHost::LoadOne(const std::string& path, bool required) {
   plugin.object->SetCore(core_);
   plugin.object->SetLogger(static_cast<ILogger*>(logger_));
   plugins_.push_back(plugin);
-  logger_->Info(("Plugin " + std::string(Text(record.name)) + " " + Text(record.version) + " (" +
-                 Text(record.vendor) + ") loaded.")
+  logger_->Info(("Plugin " + std::string(Text(record.name)) + " " + Text(record.version) + " (" + Text(record.vendor) +
+                 ") loaded.")
                     .c_str());
   return true;
 }

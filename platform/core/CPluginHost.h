@@ -10,11 +10,11 @@
 // singletons, and stay mapped until the process ends (event systems are never destroyed).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <ICommonPlugin.h>
 #include <ICoreRenderer.h>
+
+#include <string>
+#include <vector>
 
 class CLogger;
 class CFileSystem;

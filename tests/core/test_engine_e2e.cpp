@@ -79,8 +79,8 @@ TEST_F(EngineRun, NinetyFramesOfUpdateDrawPresentBetweenCreateAndDestroy) {
     // GetTickCount is frame x 33 ms: a second has passed after frames 31 and 62.
     if (frame == 31 || frame == 62) expected.push_back("renderer: Fps Timer");
   }
-  for (const char* line : {"game: destroy", "renderer: Shutdown", "renderer: PluginClose", "renderer: destroyed",
-                           "game: released"})
+  for (const char* line :
+       {"game: destroy", "renderer: Shutdown", "renderer: PluginClose", "renderer: destroyed", "game: released"})
     expected.push_back(line);
   EXPECT_EQ(TraceFrom("game: Initialize 0x00000000"), expected);
   const std::string log = Log();
@@ -108,11 +108,10 @@ TEST_F(EngineRun, ScriptedKeysAndClicksReachTheGameInTheirFrames) {
   const std::vector<std::string> frame20 = TraceFrom("game: update 20");
   ASSERT_GE(frame20.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(frame20.begin() + 1, frame20.begin() + 5),
-            (std::vector<std::string>{
-                "renderer: got input_OnMouseMove x=100 y=200 dx=0 dy=0 wheel=0 held=0 button=0",
-                "renderer: got input_OnMouseDown x=100 y=200 dx=0 dy=0 wheel=0 held=1 button=1",
-                "renderer: got input_OnMouseUp x=100 y=200 dx=0 dy=0 wheel=0 held=0 button=1",
-                "game: space held 20"}));
+            (std::vector<std::string>{"renderer: got input_OnMouseMove x=100 y=200 dx=0 dy=0 wheel=0 held=0 button=0",
+                                      "renderer: got input_OnMouseDown x=100 y=200 dx=0 dy=0 wheel=0 held=1 button=1",
+                                      "renderer: got input_OnMouseUp x=100 y=200 dx=0 dy=0 wheel=0 held=0 button=1",
+                                      "game: space held 20"}));
   const std::string log = Log();
   EXPECT_NE(log.find("KVR_SCRIPT: script.txt:5: malformed command \"15 bogus line\", skipped."), std::string::npos)
       << log;

@@ -29,10 +29,10 @@ TEST(HeadlessScript, CommandsParseInFrameOrder) {
 
 TEST(HeadlessScript, MalformedLinesAreLoggedWithFileAndLineAndSkipped) {
   const char* const bad[] = {
-      "key 57 down",        "0 key 57 down",     "x key 57 down",      "10 key 256 down",  "10 key 57",
-      "10 key 57 pressed",  "10 key -1 down",    "10 mouse 1",         "10 mouse a b",     "10 mouse 1 2 3",
-      "10 button 0 down",   "10 button 33 up",   "10 button 1",        "10 quit now",      "10 jump",
-      "99999999999 quit",   "10 mouse 1 99999999999",
+      "key 57 down",       "0 key 57 down",          "x key 57 down", "10 key 256 down", "10 key 57",
+      "10 key 57 pressed", "10 key -1 down",         "10 mouse 1",    "10 mouse a b",    "10 mouse 1 2 3",
+      "10 button 0 down",  "10 button 33 up",        "10 button 1",   "10 quit now",     "10 jump",
+      "99999999999 quit",  "10 mouse 1 99999999999",
   };
   for (const char* line : bad) {
     CLogger logger;

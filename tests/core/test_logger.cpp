@@ -1,10 +1,9 @@
+#include <IEvent.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <IEvent.h>
 
 #include "CLogger.h"
 #include "cp1251.h"
@@ -28,7 +27,7 @@ TEST(Logger, EntriesNestAndLinesJoinTheOpenEntry) {
   logger.EndEntry();
   logger.AddLine("done");
   logger.EndEntry();
-  logger.EndEntry();  // surplus: ignored
+  logger.EndEntry();                        // surplus: ignored
   logger.AddLine("Renderer initialized.");  // no entry open: a plain line
 
   const auto& r = capture.records;
@@ -56,9 +55,10 @@ TEST(Logger, EachOperationGivesOneRecordOfItsKindAndLevel) {
   logger.Info("i");
   logger.Warning("x");
   logger.Error("e");
-  const std::vector<std::pair<LogRecordKind, int32_t>> expected = {
-      {LogRecordKind::Write, LOG_LEAKS}, {LogRecordKind::Info, LOG_NOTICE},
-      {LogRecordKind::Warning, LOG_MINOR}, {LogRecordKind::Error, LOG_ERROR}};
+  const std::vector<std::pair<LogRecordKind, int32_t>> expected = {{LogRecordKind::Write, LOG_LEAKS},
+                                                                   {LogRecordKind::Info, LOG_NOTICE},
+                                                                   {LogRecordKind::Warning, LOG_MINOR},
+                                                                   {LogRecordKind::Error, LOG_ERROR}};
   ASSERT_EQ(capture.records.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(capture.records[i].kind, expected[i].first);
@@ -72,7 +72,7 @@ TEST(Logger, FileHoldsTextsVerbatimWithNesting) {
     CLogger logger;
     logger.SetStderr(false);
     ASSERT_TRUE(logger.OpenFile(path));
-    logger.Write("%s %n %d", LOG_NOTICE);  // never a format
+    logger.Write("%s %n %d", LOG_NOTICE);              // never a format
     logger.BeginEntry("\xD4\xF3\xD4\xEB", LOG_ERROR);  // cp1251 bytes stay bytes in the file
     logger.AddLine("file: x.cpp");
     logger.EndEntry();

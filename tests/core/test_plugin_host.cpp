@@ -19,18 +19,19 @@ const std::string kPlugins = STUB_PLUGINS_DIR;
 
 class PluginHostTest : public testing::Test {
  protected:
-  PluginHostTest()
-      : capture(&logger), fs(&logger), core(&logger, &fs), host(&logger, &fs, &dispatcher, &core) {
+  PluginHostTest() : capture(&logger), fs(&logger), core(&logger, &fs), host(&logger, &fs, &dispatcher, &core) {
     core.SetHost(&host);
     // Tests run in parallel processes: one trace file each.
-    trace = testing::TempDir() + "plugin_host_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    trace =
+        testing::TempDir() + "plugin_host_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::remove(trace.c_str());
     setenv("STUB_TRACE", trace.c_str(), 1);
     settings = RenderSettings{800, 600, 32, 0, 0, 1};
   }
   ~PluginHostTest() override {
     host.Close();
-    for (const char* name : {"STUB_TRACE", "STUB_KIND_1", "STUB_KIND_2", "STUB_FAIL_POSTINIT", "STUB_RENDERER_INIT_FAIL"})
+    for (const char* name :
+         {"STUB_TRACE", "STUB_KIND_1", "STUB_KIND_2", "STUB_FAIL_POSTINIT", "STUB_RENDERER_INIT_FAIL"})
       unsetenv(name);
   }
 
@@ -69,22 +70,49 @@ TEST_F(PluginHostTest, PluginsAreCalledInTheStartUpAndShutdownOrder) {
   ASSERT_EQ(host.Start(nullptr, settings), S_OK);
   host.Close();
   const std::vector<std::string> expected = {
-      "renderer: PluginInfomation", "renderer: PluginCreate", "renderer: GetEventSystem",
+      "renderer: PluginInfomation",
+      "renderer: PluginCreate",
+      "renderer: GetEventSystem",
       "renderer: got stub_ping",  // the target is set before SetCore: a plugin may raise from there on
-      "renderer: SetCore ok raise=ok", "renderer: SetLogger ok",
-      "input: PluginInfomation", "input: PluginCreate", "input: GetEventSystem",
-      "renderer: got stub_ping", "input: got stub_ping", "input: SetCore ok raise=ok", "input: SetLogger ok",
-      "fileformats: PluginInfomation", "fileformats: PluginCreate", "fileformats: GetEventSystem",
-      "renderer: got stub_ping", "input: got stub_ping", "fileformats: got stub_ping",
-      "fileformats: SetCore ok raise=ok", "fileformats: SetLogger ok",
-      "scenes: PluginInfomation", "scenes: PluginCreate", "scenes: GetEventSystem",
-      "renderer: got stub_ping", "input: got stub_ping", "fileformats: got stub_ping", "scenes: got stub_ping",
-      "scenes: SetCore ok raise=ok", "scenes: SetLogger ok",
-      "renderer: PluginPostInit", "renderer: Initialize adapter=0 800x600",
-      "input: PluginPostInit", "fileformats: PluginPostInit", "fileformats: RegisterFormat zip ok",
-      "scenes: PluginPostInit", "scenes: renderer=yes input=yes filesystem=yes",
-      "scenes: PluginClose", "fileformats: PluginClose", "input: PluginClose",
-      "renderer: Shutdown", "renderer: PluginClose", "renderer: destroyed"};
+      "renderer: SetCore ok raise=ok",
+      "renderer: SetLogger ok",
+      "input: PluginInfomation",
+      "input: PluginCreate",
+      "input: GetEventSystem",
+      "renderer: got stub_ping",
+      "input: got stub_ping",
+      "input: SetCore ok raise=ok",
+      "input: SetLogger ok",
+      "fileformats: PluginInfomation",
+      "fileformats: PluginCreate",
+      "fileformats: GetEventSystem",
+      "renderer: got stub_ping",
+      "input: got stub_ping",
+      "fileformats: got stub_ping",
+      "fileformats: SetCore ok raise=ok",
+      "fileformats: SetLogger ok",
+      "scenes: PluginInfomation",
+      "scenes: PluginCreate",
+      "scenes: GetEventSystem",
+      "renderer: got stub_ping",
+      "input: got stub_ping",
+      "fileformats: got stub_ping",
+      "scenes: got stub_ping",
+      "scenes: SetCore ok raise=ok",
+      "scenes: SetLogger ok",
+      "renderer: PluginPostInit",
+      "renderer: Initialize adapter=0 800x600",
+      "input: PluginPostInit",
+      "fileformats: PluginPostInit",
+      "fileformats: RegisterFormat zip ok",
+      "scenes: PluginPostInit",
+      "scenes: renderer=yes input=yes filesystem=yes",
+      "scenes: PluginClose",
+      "fileformats: PluginClose",
+      "input: PluginClose",
+      "renderer: Shutdown",
+      "renderer: PluginClose",
+      "renderer: destroyed"};
   EXPECT_EQ(Trace(), expected);  // no "archive: Release": the core never released the handler
 }
 

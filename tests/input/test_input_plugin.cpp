@@ -1,8 +1,7 @@
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <ICommonPlugin.h>
 #include <IInputSystem.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include "CInputEvent.h"
 #include "IInputFeed.h"

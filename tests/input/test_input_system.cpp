@@ -1,11 +1,9 @@
-#include <gtest/gtest.h>
-
+#include <IInputEvent.h>
 #include <SDL_keyboard.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include <IInputEvent.h>
 
 #include "CEventSystem.h"
 #include "CInputSystem.h"
@@ -42,8 +40,8 @@ void OnInput(IEvent* event) {
     int32_t button = -1;
     static_cast<IMouseEvent*>(event)->GetMouseState(&state, &button);
     line += " " + std::to_string(state.x) + "," + std::to_string(state.y) + " d" + std::to_string(state.dx) + "," +
-            std::to_string(state.dy) + " w" + std::to_string(state.wheel) + " h" + std::to_string(state.held) +
-            " b" + std::to_string(button);
+            std::to_string(state.dy) + " w" + std::to_string(state.wheel) + " h" + std::to_string(state.held) + " b" +
+            std::to_string(button);
   }
   g_events.push_back(line);
 }
@@ -62,7 +60,9 @@ class InputSystemTest : public testing::Test {
   }
   ~InputSystemTest() override { g_probe = nullptr; }
 
-  void Key(uint32_t dik, bool down) { input.Feed(InputRecord{InputRecord::Key, static_cast<int32_t>(dik), 0, 0, down, false}); }
+  void Key(uint32_t dik, bool down) {
+    input.Feed(InputRecord{InputRecord::Key, static_cast<int32_t>(dik), 0, 0, down, false});
+  }
   void Move(int32_t x, int32_t y) { input.Feed(InputRecord{InputRecord::MouseMove, 0, x, y, false, false}); }
   void Button(int32_t button, bool down) { input.Feed(InputRecord{InputRecord::Button, button, 0, 0, down, false}); }
   void ButtonAt(int32_t button, bool down, int32_t x, int32_t y) {
@@ -109,9 +109,9 @@ TEST_F(InputSystemTest, AButtonAtANewPositionIsPrecededByAMove) {
   ButtonAt(3, true, 5, 5);
   Button(1, true);
   Button(3, false);
-  EXPECT_EQ(Update(), (Events{"MouseMove 5,5 d-105,-185 w0 h0 b1", "MouseDown 5,5 d0,0 w0 h1 b3",
-                              "MouseDown 5,5 d0,0 w0 h1 b1", "MouseUp 5,5 d0,0 w0 h1 b3",
-                              "MousePress 5,5 d0,0 w0 h1 b1"}));
+  EXPECT_EQ(Update(),
+            (Events{"MouseMove 5,5 d-105,-185 w0 h0 b1", "MouseDown 5,5 d0,0 w0 h1 b3", "MouseDown 5,5 d0,0 w0 h1 b1",
+                    "MouseUp 5,5 d0,0 w0 h1 b3", "MousePress 5,5 d0,0 w0 h1 b1"}));
 }
 
 TEST_F(InputSystemTest, PositionsAreClampedAndTheStateSumsMovesOfOneUpdate) {
@@ -163,18 +163,21 @@ TEST_F(InputSystemTest, NothingIsRaisedOrKeptWhileUnacquired) {
 
 TEST_F(InputSystemTest, PhysicalKeysMapToDirectInputCodes) {
   const std::pair<SDL_Scancode, uint32_t> keys[] = {
-      {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_SPACE, 57},
-      {SDL_SCANCODE_LSHIFT, 42},  {SDL_SCANCODE_RSHIFT, 54},    {SDL_SCANCODE_LCTRL, 29},  {SDL_SCANCODE_RCTRL, 157},
-      {SDL_SCANCODE_LALT, 56},    {SDL_SCANCODE_RALT, 184},     {SDL_SCANCODE_CAPSLOCK, 58}, {SDL_SCANCODE_HOME, 199},
-      {SDL_SCANCODE_UP, 200},     {SDL_SCANCODE_PAGEUP, 201},   {SDL_SCANCODE_LEFT, 203},  {SDL_SCANCODE_RIGHT, 205},
-      {SDL_SCANCODE_END, 207},    {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_PAGEDOWN, 209}, {SDL_SCANCODE_DELETE, 211},
-      {SDL_SCANCODE_Q, 16},       {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_Z, 44},      {SDL_SCANCODE_0, 11},
-      {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_F12, 88},     {SDL_SCANCODE_APPLICATION, 221},
+      {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_RETURN, 28},
+      {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_LSHIFT, 42},    {SDL_SCANCODE_RSHIFT, 54},
+      {SDL_SCANCODE_LCTRL, 29},     {SDL_SCANCODE_RCTRL, 157},    {SDL_SCANCODE_LALT, 56},
+      {SDL_SCANCODE_RALT, 184},     {SDL_SCANCODE_CAPSLOCK, 58},  {SDL_SCANCODE_HOME, 199},
+      {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_PAGEUP, 201},   {SDL_SCANCODE_LEFT, 203},
+      {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_END, 207},      {SDL_SCANCODE_DOWN, 208},
+      {SDL_SCANCODE_PAGEDOWN, 209}, {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_Q, 16},
+      {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_Z, 44},         {SDL_SCANCODE_0, 11},
+      {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_F12, 88},       {SDL_SCANCODE_APPLICATION, 221},
   };
   for (const auto& key : keys) {
     input.Feed(InputRecord{InputRecord::ScanKey, key.first, 0, 0, true, false});
     input.Feed(InputRecord{InputRecord::ScanKey, key.first, 0, 0, false, false});
-    EXPECT_EQ(Update(), (Events{"KeyDown " + std::to_string(key.second) + " (down)", "KeyUp " + std::to_string(key.second)}))
+    EXPECT_EQ(Update(),
+              (Events{"KeyDown " + std::to_string(key.second) + " (down)", "KeyUp " + std::to_string(key.second)}))
         << SDL_GetScancodeName(key.first);
   }
   input.Feed(InputRecord{InputRecord::ScanKey, SDL_SCANCODE_AUDIOPLAY, 0, 0, true, false});
@@ -183,8 +186,8 @@ TEST_F(InputSystemTest, PhysicalKeysMapToDirectInputCodes) {
 
 TEST_F(InputSystemTest, KeyTextIsTheUnshiftedUsCharacter) {
   std::string typed;
-  for (uint32_t dik : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 16u, 25u, 26u, 27u, 30u, 38u, 39u, 40u, 41u,
-                       43u, 44u, 50u, 51u, 52u, 53u, 57u}) {
+  for (uint32_t dik : {2u,  3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u, 11u, 12u, 13u, 16u, 25u,
+                       26u, 27u, 30u, 38u, 39u, 40u, 41u, 43u, 44u, 50u, 51u, 52u, 53u, 57u}) {
     const char* text = nullptr;
     EXPECT_EQ(input.GetKeyText(dik, &text), S_OK) << dik;
     typed += text;

@@ -1,11 +1,10 @@
 #include "stub_common.h"
 
+#include <IInputEvent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <IInputEvent.h>
 
 #include "CEvent.h"
 #include "CEventSystem.h"
@@ -42,7 +41,8 @@ void StubTrace(const std::string& line) {
   const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
   const std::string text = line + "\n";
-  if (write(fd, text.data(), text.size()) < 0) {}
+  if (write(fd, text.data(), text.size()) < 0) {
+  }
   close(fd);
 }
 

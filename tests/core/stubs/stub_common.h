@@ -4,9 +4,9 @@
 // StubEventSystem (this plugin's own event system).
 #pragma once
 
-#include <string>
-
 #include <ICommonPlugin.h>
+
+#include <string>
 
 void StubTrace(const std::string& line);
 // STUB_<name>=value of the environment as a number, or fallback.

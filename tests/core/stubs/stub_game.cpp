@@ -1,12 +1,11 @@
 // A stand-in for the game: loads libCore.so, registers the four callbacks in the game's order
 // (2, 3, 0, 1), initialises as the game does and traces every callback (STUB_TRACE lines
 // "game: ..."). Each update polls the input plugin and traces whether Space (57) is down.
+#include <IEngine.h>
+#include <IInputSystem.h>
 #include <dlfcn.h>
 
 #include <cstdio>
-
-#include <IEngine.h>
-#include <IInputSystem.h>
 
 #include "stub_common.h"
 

@@ -4,11 +4,11 @@
 // answers every entry but "present" with S_FALSE and an unopened file, and deletes it in
 // PluginClose as the real plugin does. The scenes stub asks the core for the renderer, the input
 // plugin and the file system in PluginPostInit.
-#include <cstring>
-#include <string>
-
 #include <ICore.h>
 #include <ILogger.h>
+
+#include <cstring>
+#include <string>
 
 #include "CEventSystem.h"
 #include "stub_common.h"
@@ -136,7 +136,8 @@ StubPlugin* g_plugin = nullptr;
 void PostInitFileFormats() {
   g_plugin->core_->GetFileSystem(&g_plugin->fileSystem_);
   g_plugin->archive_ = new StubArchive;
-  const HRESULT result = g_plugin->fileSystem_->RegisterFormat("stub archive", "zip", RESOURCE_KIND_ARCHIVE, g_plugin->archive_);
+  const HRESULT result =
+      g_plugin->fileSystem_->RegisterFormat("stub archive", "zip", RESOURCE_KIND_ARCHIVE, g_plugin->archive_);
   StubTrace(kWho + ": RegisterFormat zip " + Ok(result));
 }
 

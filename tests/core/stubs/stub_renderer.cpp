@@ -54,8 +54,8 @@ class StubRenderer final : public ICoreRenderer {
     return result;
   }
   HRESULT Initialize(HWND, uint32_t adapter, const RenderSettings* settings) override {
-    StubTrace("renderer: Initialize adapter=" + std::to_string(adapter) + " " + std::to_string(settings->width) +
-              "x" + std::to_string(settings->height));
+    StubTrace("renderer: Initialize adapter=" + std::to_string(adapter) + " " + std::to_string(settings->width) + "x" +
+              std::to_string(settings->height));
     return StubSwitch("RENDERER_INIT_FAIL", 0) ? E_FAIL : S_OK;
   }
   HRESULT Shutdown() override {
