@@ -118,6 +118,24 @@ TEST_F(EngineRun, ScriptedKeysAndClicksReachTheGameInTheirFrames) {
   EXPECT_NE(log.find("KVR_SCREENSHOT: screenshots unavailable"), std::string::npos) << log;
 }
 
+TEST_F(EngineRun, WindowEventsReachTheInputPluginAndWindowCloseEndsTheLoop) {
+  ASSERT_EQ(Run({"STUB_PUSH_SDL=1", "KVR_FRAMES=50", "KVR_PLUGIN_DIR=" + kPlugins + "/game"}), 0);
+  const std::vector<std::string> frame6 = TraceFrom("game: update 6");
+  ASSERT_GE(frame6.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(frame6.begin() + 1, frame6.begin() + 5),
+            (std::vector<std::string>{"renderer: got input_OnKeyDown key=57",  // the repeat is no event
+                                      "renderer: got input_OnMouseMove x=50 y=60 dx=0 dy=0 wheel=0 held=0 button=0",
+                                      "renderer: got input_OnMouseDown x=50 y=60 dx=0 dy=0 wheel=0 held=1 button=1",
+                                      "game: space held 6"}));
+  // SDL_QUIT pushed after update 7 is seen at the start of frame 8, which still completes.
+  const std::vector<std::string> tail = TraceFrom("game: update 8");
+  ASSERT_GE(tail.size(), 5u);
+  EXPECT_EQ(tail[1], "game: space held 8");
+  EXPECT_EQ(tail[2], "game: draw 8");
+  EXPECT_EQ(tail[3], "renderer: Present");
+  EXPECT_EQ(tail[4], "game: destroy");
+}
+
 TEST_F(EngineRun, WithoutARendererInitializeFailsAndTheGameEndsQuietly) {
   ASSERT_EQ(Run({"KVR_FRAMES=5", "KVR_PLUGIN_DIR=" + dir + "/no_plugins"}), 0);
   EXPECT_EQ(Trace(), std::vector<std::string>{"game: Initialize 0x80004005"});

@@ -1,8 +1,11 @@
 // A stand-in for the game: loads libCore.so, registers the four callbacks in the game's order
 // (2, 3, 0, 1), initialises as the game does and traces every callback (STUB_TRACE lines
 // "game: ..."). Each update polls the input plugin and traces whether Space (57) is down.
+// STUB_PUSH_SDL=1: the game pushes real SDL events (Space, a repeated Space, a click at (50, 60))
+// after update 5 and SDL_QUIT after update 7, for the core's event pump to deliver.
 #include <IEngine.h>
 #include <IInputSystem.h>
+#include <SDL.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -36,6 +39,26 @@ void OnDestroy() {
   g_logger->Release();
 }
 
+void PushEvents() {
+  SDL_Event event{};
+  if (g_frame == 5) {
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&event);
+    event.key.repeat = 1;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 50;
+    event.button.y = 60;
+    SDL_PushEvent(&event);
+  } else if (g_frame == 7) {
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
+}
+
 void OnUpdate() {
   ++g_frame;
   StubTrace("game: update " + std::to_string(g_frame));
@@ -44,6 +67,7 @@ void OnUpdate() {
   bool down = false;
   g_input->IsKeyDown(57, &down);
   if (down) StubTrace("game: space held " + std::to_string(g_frame));
+  if (StubSwitch("PUSH_SDL", 0)) PushEvents();
 }
 
 void OnDraw() { StubTrace("game: draw " + std::to_string(g_frame)); }
