@@ -170,12 +170,16 @@ void CPluginHost::Close() {
     // The file formats plugin deletes the handlers it registered, whatever their counts.
     if (kind == PLUGIN_KIND_FILE_FORMATS) fileSystem_->ForgetHandlers();
     plugin->close();
+    plugin->object = nullptr;  // GetPlugin must not hand out a closed plugin's object
   }
   fileSystem_->ForgetHandlers();
   if (Plugin* renderer = FindPlugin(PLUGIN_KIND_RENDERER)) {
     if (rendererInitialized_) renderer_->Shutdown();
     renderer->close();
-    renderer->object->Release();
+    ICommonPlugin* object = renderer->object;
+    renderer->object = nullptr;
+    renderer_ = nullptr;
+    object->Release();  // the creation reference, normally the last
   }
   plugins_.clear();
   renderer_ = nullptr;
