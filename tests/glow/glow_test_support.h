@@ -38,6 +38,7 @@ protected:
     }
     void TearDown() override {
         emitters.clear();
+        for (auto& file : files) file->DestroyDeviceObjects();
         files.clear();
         library->DestroyDeviceObjects();
         DestroyParticleLibrary(library);

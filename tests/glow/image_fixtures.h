@@ -13,8 +13,8 @@ using Bytes = std::vector<uint8_t>;
 struct PngSpec {
     int width, height, colourType, bitDepth;
     Bytes samples;            // packed rows as libpng expects them
-    Bytes palette;            // RGB triples
-    Bytes transparency;       // tRNS bytes
+    Bytes palette = {};       // RGB triples
+    Bytes transparency = {};  // tRNS bytes
     bool interlaced = false;
 };
 Bytes EncodePng(const PngSpec& spec);
@@ -28,7 +28,7 @@ struct TgaSpec {
     int type, depth, width, height, descriptor;
     Bytes pixels;             // stored pixel data (raw or RLE packets)
     int mapBits = 0;
-    Bytes map;                // stored colour-map entries
+    Bytes map = {};           // stored colour-map entries
     int mapFirst = 0;
 };
 Bytes EncodeTga(const TgaSpec& spec);

@@ -335,8 +335,8 @@ TEST_F(GlowTest, EveryFormatBecomesAShapeTexture) {
     for (const RecordingDevice::Texture* t : device.textures) {
         EXPECT_EQ(t->width, 3);
         EXPECT_EQ(t->height, 2);
-        if (t == device.textures[0]) EXPECT_EQ(t->pixels, Reference(true));
-        else if (t != device.textures[3]) EXPECT_EQ(t->pixels, Reference(false)); // 3 is the lossy JPEG
+        if (t == device.textures[3]) continue; // the lossy JPEG
+        EXPECT_EQ(t->pixels, Reference(t == device.textures[0])) << "only the DDS has alpha";
     }
     loaded->CreateDeviceObjects();
     EXPECT_EQ(device.texturesCreated, 6) << "shapes that have a texture are not decoded again";

@@ -216,7 +216,9 @@ TEST_F(GlowTest, VolumeEmitterOrientedQuads) {
 }
 
 TEST(GlowLibrary, LifecycleAndDeviceFailures) {
-    EXPECT_NE(CreateParticleLibrary(0x99999), nullptr) << "no version block: any version";
+    IGlowParticleLibrary* other = CreateParticleLibrary(0x99999);
+    EXPECT_NE(other, nullptr) << "no version block: any version";
+    DestroyParticleLibrary(other);
     DestroyParticleLibrary(nullptr);
 
     RecordingDevice device;

@@ -135,7 +135,9 @@ TEST_F(GlowSimulation, DeathSubEmitter) {
     for (int k = 0; k <= 12; ++k) {
         e->Update(k / 32.0f, 1 / 32.0f, 0, 0, 0, true);
         EXPECT_EQ(e->GetParticleCount(), counts[k]) << k;
-        if (k == 7) EXPECT_EQ(e->RenderAll(), 5) << "the dying particle itself is not drawn";
+        if (k == 7) {
+            EXPECT_EQ(e->RenderAll(), 5) << "the dying particle itself is not drawn";
+        }
         EXPECT_EQ(e->HasParticles(), k < 12) << k;
     }
 }
