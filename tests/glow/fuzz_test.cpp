@@ -3,6 +3,7 @@
 // or read out of bounds (this suite runs under ASan and UBSan in CI). Whatever loads is also
 // simulated and drawn for a few updates.
 #include "bitmap_io.h"
+#include "exercise_effect.h"
 #include "game_effects.h"
 #include "glow_test_support.h"
 #include "image_fixtures.h"
@@ -62,18 +63,7 @@ TEST_F(GlowTest, MutatedEffectFilesNeverCrash) {
         try {
             IGlowFile* file = LoadBytes(input);
             ++loaded;
-            file->CreateDeviceObjects();
-            for (int i = 0; i < file->GetEmitterCount(); ++i) {
-                const char* name = file->GetEmitter(i)->GetName();
-                if (!name) continue;
-                std::unique_ptr<IGlowParticleEmitter> e(file->CreateEmitter(name));
-                for (int k = 0; k < 8; ++k) {
-                    e->MoveParticles(k * 0.05f, 0.05f);
-                    e->Update(k * 0.05f, 0.05f, 400, 300, 0, true);
-                    e->Render(k % 2 ? -1 : 100, k % 3 == 0);
-                }
-            }
-            file->DestroyDeviceObjects();
+            ExerciseEffectFile(*file);
         } catch (const CGlowException&) {
         } catch (const GlowGraphics::CGlowGraphicsException&) {
         }

@@ -29,6 +29,22 @@ inline File OneLayer(const std::function<void(Emitter&, Layer&)>& edit = {}) {
     return file;
 }
 
+// Makes the layer burst count particles of the given life (frames) on its first emitting update.
+inline void MakeBurst(Layer& layer, uint32_t count, float life = 1e6f) {
+    layer.flags = kSingleBurst;
+    layer.burstCount = count;
+    layer[GlowParticles::kLife] = Curve::Const(life);
+}
+
+// An emitter of one bursting layer, as a sub-emitter: mode 0 during its particle's life, 1 at its death.
+inline Emitter BurstEmitter(uint32_t count, float life = 1e6f, uint32_t mode = 0) {
+    Emitter e;
+    e.subEmitterMode = mode;
+    e.layers.resize(1);
+    MakeBurst(e.layers[0], count, life);
+    return e;
+}
+
 class GlowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "ms_rand.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace GlowParticles;
@@ -29,6 +30,17 @@ TEST(GlowRandomSources, NoiseTableLeavesTheGeneratorAfter1023Draws) {
             kvr_srand(77);
             GlowNoise(0, 1);
             exit(kvr_rand() == 3793 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GlowRandomSources, SeedFromTheEnvironment) {
+    // The generator is seeded on first use, so this needs a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("KVR_GLOW_SEED", "12345", 1);
+            exit(GlowRandom::Next() == 0x5FC8C3EDu ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -12,9 +12,7 @@ namespace {
 
 File Burst(int count, const std::function<void(Emitter&, Layer&)>& edit = {}) {
     return OneLayer([&](Emitter& e, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = static_cast<uint32_t>(count);
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, static_cast<uint32_t>(count));
         if (edit) edit(e, l);
     });
 }
@@ -165,12 +163,7 @@ TEST_F(GlowTest, InvisibleParticlesCountTowardTheLimit) {
 TEST_F(GlowTest, SubEmittersDrawFirstWithTheRootScale) {
     IGlowParticleEmitter* e = Instance(Burst(1, [](Emitter&, Layer& l) {
         l.additive = true;
-        Emitter sub;
-        sub.layers.resize(1);
-        sub.layers[0].flags = kSingleBurst;
-        sub.layers[0].burstCount = 2;
-        sub.layers[0][kLife] = Curve::Const(1e6f);
-        l.subEmitters.push_back(sub);
+        l.subEmitters.push_back(BurstEmitter(2));
     }));
     e->SetScale(2);
     e->Update(0, 0.02f, 50, 50, 0, true);
@@ -251,9 +244,7 @@ TEST(GlowLibrary, LifecycleAndDeviceFailures) {
     e->Update(0.02f, 0.02f, 0, 0, 0, true);
     device.failLock = -3;
     File burst = OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, 1);
     });
     MemoryStream burstStream(WriteGlowFile(burst));
     std::unique_ptr<IGlowFile> burstFile(library->LoadGlowFile(&burstStream));

@@ -41,9 +41,7 @@ TEST_F(GlowSimulation, RateCarriesItsRemainder) {
 
 TEST_F(GlowSimulation, SingleBurst) {
     File file = OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 10;
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, 10);
     });
     IGlowFile* loaded = Load(file);
     IGlowParticleEmitter* e = Instance(loaded);
@@ -66,9 +64,7 @@ TEST_F(GlowSimulation, SingleBurst) {
 
 TEST_F(GlowSimulation, LifetimeAndNeverAgeing) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(10);
+        MakeBurst(l, 1, 10);
     }));
     for (int k = 0; k <= 7; ++k) {
         e->Update(k / 32.0f, 1 / 32.0f, 0, 0, 0, true);
@@ -101,9 +97,7 @@ TEST_F(GlowSimulation, LifeOfZeroOrLessDiesAtOnce) {
 
 TEST_F(GlowSimulation, StraightMotion) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, 1);
         l[kVelocity] = Curve::Const(100);
     }));
     for (int n = 0; n <= 8; ++n) {
@@ -120,16 +114,8 @@ TEST_F(GlowSimulation, StraightMotion) {
 
 TEST_F(GlowSimulation, DeathSubEmitter) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(10);
-        Emitter sub;
-        sub.subEmitterMode = 1;
-        sub.layers.resize(1);
-        sub.layers[0].flags = kSingleBurst;
-        sub.layers[0].burstCount = 5;
-        sub.layers[0][kLife] = Curve::Const(5);
-        l.subEmitters.push_back(sub);
+        MakeBurst(l, 1, 10);
+        l.subEmitters.push_back(BurstEmitter(5, 5, 1));
     }));
     const int counts[] = {1, 1, 1, 1, 1, 1, 1, 6, 6, 6, 6, 1, 0};
     for (int k = 0; k <= 12; ++k) {
@@ -144,9 +130,7 @@ TEST_F(GlowSimulation, DeathSubEmitter) {
 
 TEST_F(GlowSimulation, LifeSubEmittersStopWhenTheirParticleDies) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 2;
-        l[kLife] = Curve::Const(20);
+        MakeBurst(l, 2, 20);
         Emitter trail;
         trail.layers.resize(1);
         trail.layers[0][kRate] = Curve::Const(50);
@@ -200,9 +184,7 @@ TEST_F(GlowSimulation, EmissionShapes) {
 
 TEST_F(GlowSimulation, EmitCallbackChangesTheNewParticle) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(100);
+        MakeBurst(l, 1, 100);
     }));
     e->SetEmitCallback([](GlowEmitCallbackData* d, void*) { d->x = 300, d->y = 200; }, nullptr);
     e->Update(0, 0.02f, 0, 0, 0, true);
@@ -214,9 +196,7 @@ TEST_F(GlowSimulation, EmitCallbackChangesTheNewParticle) {
 
 TEST_F(GlowSimulation, OrbitTurnsAroundTheBirthPlace) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, 1);
         l[kOrbit] = Curve::Const(0.5f);
     }));
     e->SetEmitCallback([](GlowEmitCallbackData* d, void*) { d->x += 10; }, nullptr);
@@ -235,9 +215,7 @@ TEST_F(GlowSimulation, OrbitTurnsAroundTheBirthPlace) {
 
 TEST_F(GlowSimulation, WeightBendsTheDirectionEveryUpdate) {
     IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 1;
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, 1);
         l[kVelocity] = Curve::Const(100);
         l[kWeight] = Curve::Const(0.01f);
     }));
@@ -251,9 +229,7 @@ TEST_F(GlowSimulation, WeightBendsTheDirectionEveryUpdate) {
 
 TEST_F(GlowSimulation, HostileCountsAreCapped) {
     IGlowParticleEmitter* burst = Instance(OneLayer([](Emitter&, Layer& l) {
-        l.flags = kSingleBurst;
-        l.burstCount = 0xFFFFFFFF;
-        l[kLife] = Curve::Const(1e6f);
+        MakeBurst(l, 0xFFFFFFFF);
     }));
     burst->Update(0, 0.02f, 0, 0, 0, true);
     EXPECT_EQ(burst->GetParticleCount(), 65536);
@@ -267,6 +243,13 @@ TEST_F(GlowSimulation, HostileCountsAreCapped) {
     rate->Update(0, 0.02f, 0, 0, 0, true);
     EXPECT_EQ(rate->GetParticleCount(), 65536);
     rate->ClearParticles();
+    IGlowParticleEmitter* carriers = Instance(OneLayer([](Emitter&, Layer& l) {
+        MakeBurst(l, 20000);
+        l.subEmitters.push_back(BurstEmitter(1));
+    }));
+    carriers->Update(0, 0.02f, 0, 0, 0, true);
+    EXPECT_EQ(carriers->GetParticleCount(), 20000 + 4096) << "sub-emitter instances are capped per tree";
+    carriers->ClearParticles();
     IGlowParticleEmitter* negative = Instance(OneLayer([](Emitter&, Layer& l) { l[kRate] = Curve::Const(-100); }));
     for (int k = 0; k < 10; ++k) negative->Update(k * 0.02f, 0.02f, 0, 0, 0, true);
     EXPECT_EQ(negative->GetParticleCount(), 0);

@@ -16,6 +16,7 @@ CGlowParticleEmitter::CGlowParticleEmitter(CGlowFile* file, const GlowEmitterDef
     m_globalVelocity[0] = def->globalVelocity[0];
     m_globalVelocity[1] = def->globalVelocity[1];
     m_globalVelocity[2] = 0;
+    if (m_parentLayer) ++m_root->m_treeSubEmitters;
     m_layers.resize(def->layers.size());
     for (size_t i = 0; i < m_layers.size(); ++i) {
         m_layers[i].def = def->layers[i];
@@ -23,7 +24,10 @@ CGlowParticleEmitter::CGlowParticleEmitter(CGlowFile* file, const GlowEmitterDef
     }
 }
 
-CGlowParticleEmitter::~CGlowParticleEmitter() { ClearParticles(); }
+CGlowParticleEmitter::~CGlowParticleEmitter() {
+    ClearParticles();
+    if (m_parentLayer) --m_root->m_treeSubEmitters;
+}
 
 CGlowParticleEmitter* CGlowParticleEmitter::CreateInstance() const {
     CGlowParticleEmitter* copy = new CGlowParticleEmitter(m_file, m_def, nullptr, this, false);

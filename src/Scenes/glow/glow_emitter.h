@@ -28,6 +28,8 @@ class CGlowParticleEmitter : public IGlowParticleEmitter {
 public:
     // Live particles a whole emitter tree may hold; effect files can ask for unbounded counts.
     static constexpr int kMaxParticles = 65536;
+    // Sub-emitter instances a whole emitter tree may hold (each particle can carry many).
+    static constexpr int kMaxSubEmitters = 4096;
 
     // A template (named, owned by the file), or an emitter made from def: a top-level instance
     // when parentLayer is null, else a sub-emitter instance carried by a particle of that layer.
@@ -113,7 +115,8 @@ private:
     GlowEmitCallback m_callback = nullptr;
     void* m_userData = nullptr;
     int m_tag = 0;
-    int m_treeParticles = 0; // root only: live particles of the whole tree
+    int m_treeParticles = 0;   // root only: live particles of the whole tree
+    int m_treeSubEmitters = 0; // root only: sub-emitter instances of the whole tree
 };
 
 } // namespace GlowParticles

@@ -237,7 +237,7 @@ void CGlowParticleEmitter::EmitParticle(GlowLayer& layer, const float birth[kLay
 
 void CGlowParticleEmitter::AttachSubEmitters(GlowLayer& layer, GlowParticle* p, int mode, float time) {
     for (const GlowEmitterDef* sub : layer.def->subEmitters)
-        if (sub->subEmitterMode == mode)
+        if (sub->subEmitterMode == mode && m_root->m_treeSubEmitters < kMaxSubEmitters)
             p->subEmitters.push_back({time, new CGlowParticleEmitter(m_file, sub, &layer, nullptr, false)});
 }
 
