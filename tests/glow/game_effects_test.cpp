@@ -62,6 +62,13 @@ TEST_P(GameEffects, RunsToItsTimingRules) {
     EXPECT_LE(result.lastBirth, 7.5f);
 }
 
+TEST_F(GlowTest, AnEffectWithoutParticlesEndsAfterThreeUpdates) {
+    RunOptions options;
+    options.speed = 0.05f;
+    RunResult result = RunEffect(*Instance(OneLayer()), device, options);
+    EXPECT_EQ(result.finishedAt, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Glow, GameEffects, ::testing::Range(0, 6), [](const ::testing::TestParamInfo<int>& info) {
     return GlowTools::GameEffects()[static_cast<size_t>(info.param)].templateName;
 });

@@ -314,6 +314,26 @@ TEST(GlowImages, Jpeg2000) {
     EXPECT_TRUE(Decode(Bytes(jp2.begin(), jp2.begin() + static_cast<long>(jp2.size() / 2))).empty());
 }
 
+TEST(GlowImages, AlphaOnlyFillsTheHeldImage) {
+    Bytes rgb = Stored(false, false);
+    Bytes values = {10, 20, 30, 40, 50, 60};
+    CImage image;
+    Bytes png = EncodePng({3, 2, PNG_COLOR_TYPE_RGB, 8, rgb});
+    ASSERT_TRUE(image.Decode(png.data(), png.size(), 255, false, 0));
+    Bytes alpha = EncodePng({3, 2, PNG_COLOR_TYPE_GRAY, 8, values});
+    ASSERT_TRUE(image.Decode(alpha.data(), alpha.size(), 255, true, 0));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(image.pixels[i * 4], kRGB[i][0]);
+        EXPECT_EQ(image.pixels[i * 4 + 3], values[i]);
+    }
+    Bytes jpeg = EncodeJpeg(3, 2, 3, Bytes(18, 90));
+    ASSERT_TRUE(image.Decode(jpeg.data(), jpeg.size(), 255, true, 2));
+    EXPECT_NEAR(image.pixels[3], 90, 2);
+    EXPECT_EQ(image.pixels[0], 255) << "colour bytes stay";
+    Bytes other = EncodePng({2, 2, PNG_COLOR_TYPE_GRAY, 8, Bytes(4, 1)});
+    EXPECT_FALSE(image.Decode(other.data(), other.size(), 255, true, 0)) << "sizes differ";
+}
+
 TEST_F(GlowTest, EveryFormatBecomesAShapeTexture) {
     Bytes rgb = Stored(false, false);
     const uint32_t argb8888[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};

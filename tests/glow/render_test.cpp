@@ -208,6 +208,26 @@ TEST_F(GlowTest, VolumeEmitterOrientedQuads) {
     EXPECT_EQ(q[0].v, 1) << "volume emitters flip v";
 }
 
+TEST_F(GlowTest, MeshParticlesSetTheirWorldMatrix) {
+    File file = Burst(2, [](Emitter& em, Layer& l) {
+        em.volume = true;
+        l.orientationMode = 1;
+        l.meshes.push_back({1, 1, 2, true});
+    });
+    Object object;
+    object.id = 1;
+    object.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    object.faces = {0, 1, 2};
+    object.channels.push_back({{0, 0, 1, 0, 0, 1}, {0, 1, 2}});
+    file.objects.push_back(object);
+    file.meshes.push_back({1, 1, {1, 1, 1}});
+    IGlowParticleEmitter* e = Instance(file);
+    e->Update(0, 0.02f, 0, 0, 0, true);
+    device.ClearDraws();
+    EXPECT_EQ(e->RenderAll(), 2);
+    EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "SetWorldMatrix"), 4) << "pose, then cleared, per particle";
+}
+
 TEST(GlowLibrary, LifecycleAndDeviceFailures) {
     IGlowParticleLibrary* other = CreateParticleLibrary(0x99999);
     EXPECT_NE(other, nullptr) << "no version block: any version";

@@ -4,6 +4,7 @@
 #include "glow_test_support.h"
 
 #include <cmath>
+#include <set>
 
 namespace GlowTests {
 namespace {
@@ -225,6 +226,25 @@ TEST_F(GlowSimulation, WeightBendsTheDirectionEveryUpdate) {
     }
     std::vector<GlowParticleVertex> q = Draw(e);
     EXPECT_GT((q[0].y + q[2].y) / 2, 5) << "falls down the screen";
+}
+
+TEST_F(GlowSimulation, RandomColourIsPickedOncePerParticle) {
+    IGlowParticleEmitter* e = Instance(OneLayer([](Emitter&, Layer& l) {
+        MakeBurst(l, 20, 100);
+        l.colour.keys = {{0, 1, 0, 0, 1}, {1, 0, 0, 1, 1}};
+        l.colour.random = true;
+    }));
+    e->Update(0, 0.02f, 0, 0, 0, true);
+    std::vector<GlowParticleVertex> first = Draw(e);
+    for (int k = 1; k < 20; ++k) e->Update(k * 0.02f, 0.02f, 0, 0, 0, true);
+    std::vector<GlowParticleVertex> later = Draw(e);
+    ASSERT_EQ(first.size(), later.size());
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].colour, later[i].colour);
+        colours.insert(first[i].colour);
+    }
+    EXPECT_GT(colours.size(), 5u) << "each particle has its own point of the curve";
 }
 
 TEST_F(GlowSimulation, HostileCountsAreCapped) {

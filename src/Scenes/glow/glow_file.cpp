@@ -15,6 +15,15 @@ namespace GlowParticles {
 using GlowGraphics::CBitmap;
 using GlowGraphics::CGlowGraphicsException;
 
+namespace {
+// Decodes an embedded image the way the reader is meant to be fed: through a memory file.
+bool DecodeImage(const std::vector<uint8_t>& bytes, CBitmapIO::CImage& image) {
+    Engine::CMemoryFile memory(bytes.data(), static_cast<int>(bytes.size()), false);
+    CBitmapIO::CBitmapFile file(memory);
+    return image.Decode(&file, 255, false, 0);
+}
+} // namespace
+
 CGlowFile::CGlowFile(CGlowParticleLibrary* library) : m_library(library) {}
 
 CGlowFile::~CGlowFile() {
@@ -28,7 +37,7 @@ void CGlowFile::CreateDeviceObjects() {
     for (auto& shape : m_shapes) {
         if (shape->texture) continue;
         CBitmapIO::CImage image;
-        if (!image.Decode(shape->bytes.data(), shape->bytes.size(), 255, false, 0)) continue;
+        if (!DecodeImage(shape->bytes, image)) continue;
         CBitmap* bitmap = nullptr;
         int result = device->CreateBitmap(&bitmap, image.pixels.data(), static_cast<int>(image.width),
                                           static_cast<int>(image.height), 0);
@@ -41,7 +50,7 @@ void CGlowFile::CreateDeviceObjects() {
     }
     for (auto& meshImage : m_images) {
         CBitmapIO::CImage image;
-        if (!image.Decode(meshImage->bytes.data(), meshImage->bytes.size(), 255, false, 0)) continue;
+        if (!DecodeImage(meshImage->bytes, image)) continue;
         delete meshImage->bitmap;
         meshImage->bitmap = nullptr;
         meshImage->pixels = std::move(image.pixels);
