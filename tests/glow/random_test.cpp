@@ -1,7 +1,7 @@
 // Golden values of the library's random sources and noise, and curve evaluation.
 #include "glow_curve.h"
 #include "glow_random.h"
-#include "ms_rand.h"
+#include "module_random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,14 +12,14 @@ using namespace GlowParticles;
 namespace {
 
 TEST(GlowRandomSources, StandardRuntimeSequence) {
-    kvr_srand(1);
-    EXPECT_EQ(kvr_rand(), 41);
-    EXPECT_EQ(kvr_rand(), 18467);
-    EXPECT_EQ(kvr_rand(), 6334);
-    kvr_srand(548485);
-    EXPECT_EQ(kvr_rand(), 21687);
-    EXPECT_EQ(kvr_rand(), 23748);
-    EXPECT_EQ(kvr_rand(), 29499);
+    KvrModuleRandom().Seed(1);
+    EXPECT_EQ(KvrModuleRandom().Next(), 41);
+    EXPECT_EQ(KvrModuleRandom().Next(), 18467);
+    EXPECT_EQ(KvrModuleRandom().Next(), 6334);
+    KvrModuleRandom().Seed(548485);
+    EXPECT_EQ(KvrModuleRandom().Next(), 21687);
+    EXPECT_EQ(KvrModuleRandom().Next(), 23748);
+    EXPECT_EQ(KvrModuleRandom().Next(), 29499);
 }
 
 TEST(GlowRandomSources, NoiseTableLeavesTheGeneratorAfter1023Draws) {
@@ -27,9 +27,9 @@ TEST(GlowRandomSources, NoiseTableLeavesTheGeneratorAfter1023Draws) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            kvr_srand(77);
+            KvrModuleRandom().Seed(77);
             GlowNoise(0, 1);
-            exit(kvr_rand() == 3793 ? 0 : 1);
+            exit(KvrModuleRandom().Next() == 3793 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

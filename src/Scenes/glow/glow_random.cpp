@@ -1,7 +1,7 @@
 // Random sources: see glow_random.h.
 #include "glow_random.h"
 
-#include "ms_rand.h"
+#include "module_random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -55,13 +55,13 @@ struct NoiseTables {
 
     NoiseTables() {
         // Reseeds the module's standard-runtime generator, as the effect files' motion expects.
-        kvr_srand(548485);
+        KvrModuleRandom().Seed(548485);
         for (int i = 0; i < 512; ++i) {
             perm[i] = i;
-            grad[i] = static_cast<float>(kvr_rand() % 1024 - 512) / 512.0f;
+            grad[i] = static_cast<float>(KvrModuleRandom().Next() % 1024 - 512) / 512.0f;
         }
         for (int j = 0; j <= 510; ++j) {
-            int k = kvr_rand() % 512;
+            int k = KvrModuleRandom().Next() % 512;
             int t = perm[511 - j];
             perm[511 - j] = perm[k];
             perm[k] = t;

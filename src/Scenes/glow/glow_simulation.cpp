@@ -5,7 +5,7 @@
 #include "glow_emitter.h"
 
 #include "glow_random.h"
-#include "ms_rand.h"
+#include "module_random.h"
 
 #include <cmath>
 #include <cstring>
@@ -164,7 +164,7 @@ void CGlowParticleEmitter::EmitParticle(GlowLayer& layer, const float birth[kLay
     p->colourDone = false;
     p->angle = angle;
     p->zoom = m_values[kZoom];
-    p->noisePhase = static_cast<float>(kvr_rand() & 0x7FFF) * 0.1432f;
+    p->noisePhase = static_cast<float>(KvrModuleRandom().Next() & 0x7FFF) * 0.1432f;
     p->reserved = 0;
     memcpy(p->tint, m_tint, sizeof p->tint);
     p->tintWeight = m_values[kTintWeight];
