@@ -1,6 +1,8 @@
 // The glow particle library's public face: the exported factory, the exception type, the
 // library, file and emitter interfaces and the host's byte stream. Plain abstract classes,
 // no reference counting. Depends only on GlowGraphics.h. Nothing here is thread-safe.
+// The library never calls the engine core, never draws except through the host's device,
+// never keeps the host's stream, and reports failures by exceptions only.
 #pragma once
 
 #include "GlowGraphics.h"

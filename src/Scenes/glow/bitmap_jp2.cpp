@@ -48,8 +48,8 @@ OPJ_BOOL SeekStream(OPJ_OFF_T offset, void* user) {
 }
 
 uint8_t Sample(const opj_image_comp_t& comp, size_t index) {
-    int32_t v = comp.data[index];
-    if (comp.sgnd) v += 1 << (comp.prec - 1);
+    int64_t v = comp.data[index];
+    if (comp.sgnd) v += int64_t(1) << (comp.prec - 1);
     if (comp.prec > 8) v >>= comp.prec - 8;
     else if (comp.prec < 8) v <<= 8 - comp.prec;
     return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
