@@ -287,7 +287,7 @@ def bg2():
             for oy in (-h, 0, h):
                 d.ellipse(box(x + ox - r, y + oy - r, x + ox + r, y + oy + r), outline=(shade,) * 3,
                           width=int(2.5 * SCALE))
-    return img.resize((w, h), Image.LANCZOS)
+    return img.resize((w, h), Image.BOX)
 
 
 def bg():

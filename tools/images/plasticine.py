@@ -26,8 +26,9 @@ def box(x0, y0, x1, y1):
 
 
 def finish(img, w, h):
-    """Reduces a drawing to its final size (premultiplied, so transparent texels stay clean)."""
-    small = img.convert("RGBa").resize((w, h), Image.LANCZOS).convert("RGBA")
+    """Reduces a drawing to its final size: each texel the premultiplied mean of its SCALE x SCALE
+    samples, so edges neither ring nor pick up dark fringes."""
+    small = img.convert("RGBa").resize((w, h), Image.BOX).convert("RGBA")
     return small
 
 
