@@ -189,7 +189,7 @@ TEST(HlslCompiler, LitEffectWithUniformLiteralsStructArraysAndVpos) {
   CompiledShader additional = Compile(p, "additional_ps", &messages, &ok);
   ASSERT_TRUE(ok) << messages;
   EXPECT_NE(first.glsl, additional.glsl);
-  EXPECT_NE(first.glsl.find("kvr_vpos = floor(gl_FragCoord.xy);"), std::string::npos) << first.glsl;
+  EXPECT_NE(first.glsl.find("kvr_vpos = gl_FragCoord.xy - vec2(0.5);"), std::string::npos) << first.glsl;
   EXPECT_EQ(first.glsl.find("in vec2 kvr_vpos"), std::string::npos) << first.glsl;
   EXPECT_EQ(first.samplers.size(), 2u);
 

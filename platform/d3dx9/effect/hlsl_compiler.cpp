@@ -285,8 +285,8 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     } else if (sem == "VPOS") {
       name = "kvr_vpos";
       globals.push_back(name);
-      // Direct3D 9 gives integer pixel coordinates, GL the pixel centre.
-      prologue += "    kvr_vpos = floor(gl_FragCoord.xy);\n";
+      // Direct3D 9 gives the pixel's corner, GL its centre.
+      prologue += "    kvr_vpos = gl_FragCoord.xy - vec2(0.5);\n";
     } else {
       name = "kvr_v_" + sem + std::to_string(index);
     }
@@ -347,6 +347,7 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     return false;
   }
   result.replace(main, 11, "void kvr_d3d_main()");
+  if (result.compare(0, 13, "#version 330\n") == 0) result.replace(0, 13, "#version 330 core\n");
   result += "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
   out->glsl = result;
   return true;
