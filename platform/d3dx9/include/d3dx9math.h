@@ -6,7 +6,9 @@
 #include <Unknwn.h>
 #include <d3d9.h>
 
+#ifndef KVR_D3DX_API
 #define KVR_D3DX_API __attribute__((visibility("default")))
+#endif
 
 #ifndef D3DX_PI
 #define D3DX_PI 3.141592654f
