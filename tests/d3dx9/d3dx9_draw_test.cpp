@@ -120,6 +120,48 @@ TEST_F(D3DXDraw, StructArrayBySetValueAndMatrixBySetMatrix) {
   EXPECT_LE(ColorDistance(px[32 * kSize + 50], 0xFF40BF80), 1) << std::hex << px[32 * kSize + 50];
 }
 
+TEST_F(D3DXDraw, ThreeDimensionalVariantsCompileOnTheDeviceAndDraw) {
+  kvr::dx::test::VariantDesc lit, ambient;
+  ambient.lighting_model = 0;
+  ambient.ambient_diffuse_texture_type = 0;
+  ambient.sm_estimate_sample_count = ambient.sm_overall_sample_count = 0;
+  ID3DXEffect* effects[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const kvr::dx::test::VariantDesc& d = i == 0 ? lit : ambient;
+    include_.files.files["effect definition"] = d.Definition();
+    auto pairs = d.Macros();
+    std::vector<D3DXMACRO> macros;
+    for (auto& p : pairs) macros.push_back({p.first.c_str(), p.second.c_str()});
+    macros.push_back({nullptr, nullptr});
+    const char* text = "#include \"effect definition\"\n";
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device_, text, static_cast<UINT>(strlen(text)), macros.data(), &include_, 0xC00, pool_,
+                               &effects[i], &errors),
+              S_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "") << KvrD3D9GetShaderLog();
+    effects_.push_back(effects[i]);
+  }
+  // The ambient variant's first light pass writes mat_ambient.
+  D3DXMATRIX id;
+  D3DXMatrixIdentity(&id);
+  D3DXVECTOR4 ambientColour(0.0f, 0.25f, 1.0f, 1.0f);
+  for (const char* m : {"world_matrix", "view_matrix", "projection_matrix"}) ASSERT_EQ(effects[1]->SetMatrix(m, &id), S_OK);
+  ASSERT_EQ(effects[0]->SetVector("mat_ambient", &ambientColour), S_OK);  // shared through the pool
+  const float quad[] = {-1, -1, 0.5f, 1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f};
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->SetVertexDeclaration(decl_), D3D_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);  // the passes leave culling to the caller
+  ASSERT_EQ(effects[1]->SetTechnique("SM_3_0"), S_OK);
+  ASSERT_EQ(effects[1]->Begin(nullptr, D3DXFX_DONOTSAVESTATE), S_OK);
+  ASSERT_EQ(effects[1]->BeginPass(2), S_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 12), D3D_OK);
+  effects[1]->EndPass();
+  effects[1]->End();
+  device_->EndScene();
+  EXPECT_LE(ColorDistance(BackBuffer()[20 * kSize + 20], 0xFF0040FF), 1) << std::hex << BackBuffer()[20 * kSize + 20];
+}
+
 TEST_F(D3DXDraw, FixedFunctionPassFollowsTextureFactorAfterCommitChanges) {
   ID3DXEffect* e = Make(R"(
 float4 factor = {1, 0, 0, 1};

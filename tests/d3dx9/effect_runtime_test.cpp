@@ -288,6 +288,47 @@ TEST_F(EffectRuntime, ConversionsBetweenBoolIntAndFloat) {
   EXPECT_EQ(d.Flags, D3DX_PARAMETER_SHARED);
 }
 
+TEST(EffectCreation, ThreeDimensionalVariantsCompileEveryShaderPair) {
+  FakeDevice device;
+  ID3DXEffectPool* pool = nullptr;
+  ASSERT_EQ(D3DXCreateEffectPool(&pool), S_OK);
+  test::VariantDesc descs[3];
+  descs[0].lighting_model = 0;
+  descs[0].sm_estimate_sample_count = descs[0].sm_overall_sample_count = 0;
+  descs[1].ambient_diffuse_texture_type = 0;
+  descs[2].lighting_model = 2;
+  descs[2].normal_technique = 1;
+  for (const test::VariantDesc& d : descs) {
+    SCOPED_TRACE(d.lighting_model);
+    Include include;
+    include.files.files["effect definition"] = d.Definition();
+    std::vector<D3DXMACRO> macros;
+    auto pairs = d.Macros();
+    for (auto& p : pairs) macros.push_back({p.first.c_str(), p.second.c_str()});
+    macros.push_back({nullptr, nullptr});
+    Created c = Create(device, "#include \"effect definition\"\n", pool, &include, macros.data());
+    ASSERT_EQ(c.hr, S_OK) << c.messages << (device.log.empty() ? "" : device.log.back());
+    // "3D.fxh" and its unguarded files are read once per shader pair.
+    EXPECT_EQ(std::count(include.files.opened.begin(), include.files.opened.end(), "3D.fxh"), 3);
+    EXPECT_EQ(std::count(include.files.opened.begin(), include.files.opened.end(), "3D ps.fxh"), 3);
+    D3DXHANDLE t = c.effect->GetTechniqueByName("SM_3_0");
+    D3DXTECHNIQUE_DESC td;
+    ASSERT_EQ(c.effect->GetTechniqueDesc(t, &td), S_OK);
+    EXPECT_EQ(td.Passes, d.lighting_model > 0 ? 4u : 3u);
+    ASSERT_EQ(c.effect->SetTechnique(t), S_OK);
+    ASSERT_EQ(c.effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), S_OK);
+    for (UINT p = 0; p < td.Passes; ++p) {
+      ASSERT_EQ(c.effect->BeginPass(p), S_OK);
+      EXPECT_NE(device.vertexShader, nullptr);
+      EXPECT_NE(device.pixelShader, nullptr);
+      c.effect->EndPass();
+    }
+    c.effect->End();
+    c.effect->Release();
+  }
+  pool->Release();
+}
+
 TEST(EffectCreation, IncludesMacrosAndMessages) {
   FakeDevice device;
   Include include;
