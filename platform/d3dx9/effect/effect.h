@@ -48,6 +48,9 @@ class HandleTable {
   std::map<std::tuple<int, int, int, int>, std::unique_ptr<HandleObject>> handles_;
 };
 
+// Forgets the compiled programs kept by source (benchmarks measure cold creation with it).
+void ClearShaderCache();
+
 class EffectPool final : public ID3DXEffectPool {
  public:
   EffectPool();

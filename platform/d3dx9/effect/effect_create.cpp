@@ -53,6 +53,12 @@ HRESULT Finish(HRESULT hr, const std::string& messages, ID3DXBuffer** errors) {
 }
 
 }  // namespace
+
+void ClearShaderCache() {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  Cache().clear();
+}
+
 }  // namespace kvr::dx
 
 using kvr::dx::Effect;

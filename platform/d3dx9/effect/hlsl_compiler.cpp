@@ -267,12 +267,9 @@ bool ActiveResources(spvc_compiler c, spvc_resources* res) {
 
 }  // namespace
 
-bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
-                         CompiledShader* out, std::string* messages) {
+bool HlslToSpirv(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
+                 std::vector<uint32_t>* spirv, std::string* messages) {
   InitGlslang();
-  *out = CompiledShader{};
-  out->pixel = shader.pixel;
-  out->version = VersionToken(shader.profile, shader.pixel);
   std::string where = source.Where(shader.line);
 
   std::string text = effect.hlsl, entry, error;
@@ -303,9 +300,17 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     *messages += LocateMessages(program.getInfoLog(), source);
     return false;
   }
-  std::vector<unsigned> spirv;
-  glslang::GlslangToSpv(*program.getIntermediate(stage), spirv);
+  spirv->clear();
+  glslang::GlslangToSpv(*program.getIntermediate(stage), *spirv);
+  return true;
+}
 
+bool SpirvToGlsl(const std::vector<uint32_t>& spirv, const ShaderObject& shader, const PreprocessResult& source,
+                 CompiledShader* out, std::string* messages) {
+  *out = CompiledShader{};
+  out->pixel = shader.pixel;
+  out->version = VersionToken(shader.profile, shader.pixel);
+  std::string where = source.Where(shader.line);
   SpvcContext holder;
   spvc_context ctx = nullptr;
   spvc_parsed_ir ir = nullptr;
@@ -462,6 +467,12 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
   result += declarations + "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
   out->glsl = result;
   return true;
+}
+
+bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
+                         CompiledShader* out, std::string* messages) {
+  std::vector<uint32_t> spirv;
+  return HlslToSpirv(effect, shader, source, &spirv, messages) && SpirvToGlsl(spirv, shader, source, out, messages);
 }
 
 bool ValidateGlsl(const std::string& glsl, bool pixel, std::string* log) {
