@@ -162,6 +162,26 @@ TEST_F(D3DXDraw, ThreeDimensionalVariantsCompileOnTheDeviceAndDraw) {
   EXPECT_LE(ColorDistance(BackBuffer()[20 * kSize + 20], 0xFF0040FF), 1) << std::hex << BackBuffer()[20 * kSize + 20];
 }
 
+TEST_F(D3DXDraw, EffectsFromTheModulesResources) {
+  ID3DXEffect* e = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromResourceA(device_, nullptr, MAKEINTRESOURCE(101), nullptr, nullptr, 0x1800, nullptr, &e,
+                                          &errors),
+            S_OK);
+  EXPECT_EQ(errors, nullptr);  // no messages: no buffer
+  EXPECT_NE(e->GetParameterByName(nullptr, "PointSize_2D"), nullptr);
+  EXPECT_EQ(e->SetTechnique("_2D"), S_OK);
+  e->Release();
+  ASSERT_EQ(D3DXCreateEffectFromResourceA(device_, nullptr, MAKEINTRESOURCE(103), nullptr, nullptr, 0x1800, nullptr, &e,
+                                          nullptr),
+            S_OK);
+  EXPECT_NE(e->GetTechniqueByName("Sprite_FFP"), nullptr);
+  e->Release();
+  EXPECT_EQ(D3DXCreateEffectFromResourceA(device_, nullptr, MAKEINTRESOURCE(999), nullptr, nullptr, 0, nullptr, &e,
+                                          nullptr),
+            D3DXERR_INVALIDDATA);
+}
+
 TEST_F(D3DXDraw, FixedFunctionPassFollowsTextureFactorAfterCommitChanges) {
   ID3DXEffect* e = Make(R"(
 float4 factor = {1, 0, 0, 1};

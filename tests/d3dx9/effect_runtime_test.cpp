@@ -329,6 +329,28 @@ TEST(EffectCreation, ThreeDimensionalVariantsCompileEveryShaderPair) {
   pool->Release();
 }
 
+// Malformed effect text is a compile error with a message, never a crash: every effect of the
+// fixtures cut short at many places, and with bytes flipped.
+TEST(EffectCreation, DamagedEffectTextFailsWithMessages) {
+  FakeDevice device;
+  Include include;
+  for (const char* name : {"2D.fx", "particles.fx", "SkyBox.fx", "lit.fx"}) {
+    std::string text = ReadFixture(name);
+    for (size_t cut = 0; cut < text.size(); cut += text.size() / 40 + 1) {
+      std::string damaged = text.substr(0, cut);
+      if (cut % 3 == 1 && !damaged.empty()) damaged[damaged.size() / 2] = "{};<>()#\"\n"[cut % 10];
+      Created c = Create(device, damaged, nullptr, &include);
+      if (SUCCEEDED(c.hr)) {
+        c.effect->Release();
+        continue;
+      }
+      EXPECT_EQ(c.effect, nullptr);
+      EXPECT_FALSE(c.messages.empty()) << name << " cut at " << cut;
+    }
+  }
+  EXPECT_EQ(device.refs, 1u);
+}
+
 TEST(EffectCreation, IncludesMacrosAndMessages) {
   FakeDevice device;
   Include include;
