@@ -177,6 +177,7 @@ class Effect final : public ID3DXEffect {
   std::vector<Param> params_;
   std::vector<Shader> shaders_;
   HandleTable handles_;
+  std::map<std::string, int> paramIndex_;  // by name, for the per-draw lookups
   int technique_ = -1;
   bool begun_ = false;
   int pass_ = -1;
