@@ -320,7 +320,11 @@ TEST(EffectCreation, ThreeDimensionalVariantsCompileEveryShaderPair) {
     for (UINT p = 0; p < td.Passes; ++p) {
       ASSERT_EQ(c.effect->BeginPass(p), S_OK);
       EXPECT_NE(device.vertexShader, nullptr);
-      EXPECT_NE(device.pixelShader, nullptr);
+      ASSERT_NE(device.pixelShader, nullptr);
+      // Lit passes that receive shadows compare depth through sampler2DShadow (ShadowMapSmpler).
+      const std::string& glsl = static_cast<test::FakePixelShader*>(device.pixelShader)->glsl;
+      bool receives = d.lighting_model >= 1 && d.sm_overall_sample_count > 0 && p >= 2;
+      EXPECT_EQ(glsl.find("uniform sampler2DShadow kvr_s") != std::string::npos, receives) << "pass " << p;
       c.effect->EndPass();
     }
     c.effect->End();

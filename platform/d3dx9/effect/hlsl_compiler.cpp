@@ -356,10 +356,24 @@ bool SpirvToGlsl(const std::vector<uint32_t>& spirv, const ShaderObject& shader,
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
   }
+  // Comparison samplers (sampler2DShadow) arrive as a texture and a sampler: GLSL combines them.
+  if (spvc_compiler_build_combined_image_samplers(c) == SPVC_SUCCESS) {
+    const spvc_combined_image_sampler* combined = nullptr;
+    size_t combinedCount = 0;
+    spvc_compiler_get_combined_image_samplers(c, &combined, &combinedCount);
+    for (size_t i = 0; i < combinedCount; ++i) {
+      uint32_t unit = static_cast<uint32_t>(out->samplers.size());
+      out->samplers.push_back({spvc_compiler_get_name(c, combined[i].sampler_id), unit});
+      spvc_compiler_set_name(c, combined[i].combined_id, ((shader.pixel ? "kvr_s" : "kvr_vs") + std::to_string(unit)).c_str());
+      spvc_compiler_unset_decoration(c, combined[i].combined_id, SpvDecorationBinding);
+      spvc_compiler_unset_decoration(c, combined[i].combined_id, SpvDecorationDescriptorSet);
+    }
+  }
   // Samplers and blocks the entry point never reads are still declared: no binding for them either.
   spvc_resources all = nullptr;
   if (spvc_compiler_create_shader_resources(c, &all) == SPVC_SUCCESS) {
-    for (spvc_resource_type type : {SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER}) {
+    for (spvc_resource_type type : {SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER,
+                                    SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS}) {
       spvc_resources_get_resource_list_for_type(all, type, &list, &count);
       for (size_t i = 0; i < count; ++i) {
         spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);

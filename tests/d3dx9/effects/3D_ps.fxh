@@ -17,6 +17,18 @@ PS_OM_LINK _3D_PS(VS_PS_LINK i)
 }
 #else
 #ifdef __receive_shadows__
+float Shadow2D(float4 p, float2x2 rot)
+{
+    p /= p.w;
+    float sum = 0;
+    [unroll] for (int k = 0; k < sm_overall_sample_count; ++k)
+    {
+        float2 offset = mul(sm_poisson_disk[k].position, rot) / _2D_sm_res * sm_filter_scale;
+        sum += tex2Dlod(ShadowMapSmpler, float4(p.x + offset.x, p.y + offset.y, p.z, 1)).r * sm_poisson_disk[k].weight;
+    }
+    return sum;
+}
+
 float ShadowCube(float3 p, float2x2 rot)
 {
     float ma = max(abs(p.x), max(abs(p.y), abs(p.z)));
@@ -51,7 +63,7 @@ PS_OM_LINK _3D_PS(VS_PS_LINK i
         {
             float a = tex2Dlod(ShadowMapAngleSampler, float4(screen_pos / sm_angles_texture_res, 0, 0)).a * 6.2831853;
             float2x2 rot = float2x2(cos(a), sin(a), -sin(a), cos(a));
-            shadow = ShadowCube(i.sm_cube_pos, rot);
+            shadow = light_type[l] == 1 ? Shadow2D(i.sm_2D_pos, rot) : ShadowCube(i.sm_cube_pos, rot);
         }
 #endif
         float3 L = light_pos[l] - view_pos;

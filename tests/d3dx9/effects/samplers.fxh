@@ -26,6 +26,16 @@ sampler2D SimpleSkyBoxTextureSampler = sampler_state
     MaxAnisotropy = 16;
 };
 
+sampler2DShadow ShadowMapSmpler = sampler_state
+{
+    Texture = <_2D_shadow_map>;
+    AddressU = CLAMP;
+    AddressV = CLAMP;
+    MagFilter = LINEAR;
+    MinFilter = LINEAR;
+    MipFilter = NONE;
+};
+
 sampler2D ShadowMapAngleSampler = sampler_state
 {
     Texture = <sm_angles_texture>;
