@@ -390,6 +390,12 @@ TEST(EffectCreation, IncludesMacrosAndMessages) {
   EXPECT_EQ(broken.hr, E_FAIL);
   EXPECT_NE(broken.messages.find("effect(3): error:"), std::string::npos) << broken.messages;
 
+  // Warnings come back on success too.
+  Created warned = Create(device, "#define A 1\n#define A 2\nfloat x = A;\n", nullptr);
+  ASSERT_EQ(warned.hr, S_OK);
+  EXPECT_EQ(warned.messages, "effect(2): warning: macro 'A' redefined\n");
+  warned.effect->Release();
+
   // A shared parameter re-declared with another type is refused by the pool.
   Created first = Create(device, "shared float4 x;\n", pool);
   ASSERT_EQ(first.hr, S_OK);
