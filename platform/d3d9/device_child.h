@@ -23,7 +23,7 @@ class DeviceChild {
 
   CDevice* Device() const { return m_device; }
   D3DPOOL Pool() const { return m_pool; }
-  virtual ULONG PublicAddRef() { return ++m_publicRefs; }
+  virtual ULONG PublicAddRef();
   virtual ULONG PublicRelease();
   virtual void BindAddRef() { ++m_bindRefs; }
   virtual void BindRelease();
