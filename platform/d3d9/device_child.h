@@ -22,6 +22,7 @@ class DeviceChild {
   virtual ~DeviceChild() = default;
 
   CDevice* Device() const { return m_device; }
+  IDirect3DDevice9* DeviceInterface() const;  // the device as the interfaces hand it out
   D3DPOOL Pool() const { return m_pool; }
   virtual ULONG PublicAddRef();
   virtual ULONG PublicRelease();

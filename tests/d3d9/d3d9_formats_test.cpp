@@ -63,10 +63,7 @@ TEST_F(Formats, EachFormatSamplesAsDirect3D9) {
       {D3DFMT_A32B32G32R32F, Floats({0.25f, 0.5f, 0.75f, 1.0f}), Floats({1, 0, 0, 0.5f}), 0xFF4080BF, 0x80FF0000},
   };
   IDirect3DTexture9* target = MakeTarget(4, 4, D3DFMT_A8R8G8B8);
-  IDirect3DSurface9* surface = nullptr;
-  target->GetSurfaceLevel(0, &surface);
-  m_device->SetRenderTarget(0, surface);
-  m_device->SetDepthStencilSurface(nullptr);
+  IDirect3DSurface9* surface = RenderInto(target);
   m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -99,10 +96,7 @@ TEST_F(Formats, EachFormatSamplesAsDirect3D9) {
     m_device->SetTexture(0, nullptr);
     texture->Release();
   }
-  IDirect3DSurface9* back = nullptr;
-  m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  m_device->SetRenderTarget(0, back);
-  back->Release();
+  RestoreBackBuffer();
   surface->Release();
   target->Release();
 }

@@ -80,10 +80,7 @@ TEST_F(Stages, EachConfigurationGivesDirect3DPixels) {
   const D3DCOLOR texels[4] = {kTexel, kTexel, kTexel, kTexel};
   IDirect3DTexture9* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels, 8);
   IDirect3DTexture9* target = MakeTarget(8, 8, D3DFMT_A8R8G8B8);
-  IDirect3DSurface9* surface = nullptr;
-  target->GetSurfaceLevel(0, &surface);
-  ASSERT_EQ(m_device->SetRenderTarget(0, surface), D3D_OK);
-  m_device->SetDepthStencilSurface(nullptr);
+  IDirect3DSurface9* surface = RenderInto(target);
   m_device->SetTexture(0, texture);
   m_device->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
   for (const StageCase& c : kCases) {
@@ -104,10 +101,7 @@ TEST_F(Stages, EachConfigurationGivesDirect3DPixels) {
     EXPECT_COLOR_NEAR(pixels[3 * 8 + 3], c.expected(), 1) << c.name;
   }
   m_device->SetTexture(0, nullptr);
-  IDirect3DSurface9* back = nullptr;
-  m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  m_device->SetRenderTarget(0, back);
-  back->Release();
+  RestoreBackBuffer();
   surface->Release();
   target->Release();
   texture->Release();
@@ -116,10 +110,7 @@ TEST_F(Stages, EachConfigurationGivesDirect3DPixels) {
 // Missing channels read as Direct3D 9 reads them: X8 alpha 1, A8 (0, 0, 0, a).
 TEST_F(Stages, MissingChannelsReadAsDirect3D) {
   IDirect3DTexture9* target = MakeTarget(4, 4, D3DFMT_A8R8G8B8);
-  IDirect3DSurface9* surface = nullptr;
-  target->GetSurfaceLevel(0, &surface);
-  m_device->SetRenderTarget(0, surface);
-  m_device->SetDepthStencilSurface(nullptr);
+  IDirect3DSurface9* surface = RenderInto(target);
   m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -137,10 +128,7 @@ TEST_F(Stages, MissingChannelsReadAsDirect3D) {
     m_device->SetTexture(0, nullptr);
     c.texture->Release();
   }
-  IDirect3DSurface9* back = nullptr;
-  m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  m_device->SetRenderTarget(0, back);
-  back->Release();
+  RestoreBackBuffer();
   surface->Release();
   target->Release();
 }

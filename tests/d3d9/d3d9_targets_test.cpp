@@ -8,15 +8,6 @@ namespace {
 
 using Targets = GlDevice;
 
-void RestoreBackBuffer(IDirect3DDevice9* device) {
-  IDirect3DSurface9* back = nullptr;
-  IDirect3DSurface9* depth = nullptr;
-  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  device->SetRenderTarget(0, back);
-  back->Release();
-  (void)depth;
-}
-
 TEST_F(Targets, SetRenderTargetResetsViewportToTheNewTarget) {
   const D3DVIEWPORT9 small{4, 4, 10, 10, 0.2f, 0.8f};
   ASSERT_EQ(m_device->SetViewport(&small), D3D_OK);
@@ -42,7 +33,7 @@ TEST_F(Targets, SetRenderTargetResetsViewportToTheNewTarget) {
   ASSERT_EQ(KvrD3D9ReadSurface(surface, pixels, 32), D3D_OK);
   EXPECT_EQ(pixels[0] & 0x7FFF, 0x7C00);
   EXPECT_EQ(pixels[16] & 0x7FFF, 0x001F);
-  RestoreBackBuffer(m_device);
+  RestoreBackBuffer();
   surface->Release();
   target->Release();
 }
@@ -67,7 +58,7 @@ TEST_F(Targets, EachFaceOfAnR32FCubeTargetKeepsItsValue) {
     EXPECT_NEAR(values[15], 20.0f * (face + 1) / 255.0f, 1e-4) << "face " << face;
     s->Release();
   }
-  RestoreBackBuffer(m_device);
+  RestoreBackBuffer();
   cube->Release();
 }
 
@@ -85,7 +76,7 @@ TEST_F(Targets, DepthTextureSamplesWithComparison) {
   m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
   DrawQuad(0, 0, 8, 16, 0xFFFFFFFF, 0.5f);  // left half at depth 0.5, right half stays 1.0
   m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
-  RestoreBackBuffer(m_device);
+  RestoreBackBuffer();
   IDirect3DSurface9* autoDepth = nullptr;
   m_device->GetDepthStencilSurface(&autoDepth);  // still the depth texture: unbind before sampling
   m_device->SetDepthStencilSurface(nullptr);
@@ -150,7 +141,7 @@ TEST_F(Targets, MultisampledTargetResolvesThroughStretchRect) {
   EXPECT_GT(partial, 0);
   RECT half{0, 0, 8, 16};
   EXPECT_EQ(m_device->StretchRect(ms, &half, resolved, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
-  RestoreBackBuffer(m_device);
+  RestoreBackBuffer();
   ms->Release();
   resolved->Release();
 }

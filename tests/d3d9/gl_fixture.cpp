@@ -92,6 +92,21 @@ IDirect3DTexture9* GlDevice::MakeTarget(UINT w, UINT h, D3DFORMAT format) {
   return texture;
 }
 
+IDirect3DSurface9* GlDevice::RenderInto(IDirect3DTexture9* target) {
+  IDirect3DSurface9* surface = nullptr;
+  EXPECT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  EXPECT_EQ(m_device->SetRenderTarget(0, surface), D3D_OK);
+  m_device->SetDepthStencilSurface(nullptr);
+  return surface;
+}
+
+void GlDevice::RestoreBackBuffer() {
+  IDirect3DSurface9* back = nullptr;
+  m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  m_device->SetRenderTarget(0, back);
+  back->Release();
+}
+
 int ColorDistance(D3DCOLOR a, D3DCOLOR b) {
   int worst = 0;
   for (int shift = 0; shift < 32; shift += 8) {

@@ -32,6 +32,9 @@ class GlDevice : public ::testing::Test {
                 float u1 = 1, float v1 = 1);
   IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT format, const void* bytes, UINT rowBytes);
   IDirect3DTexture9* MakeTarget(UINT w, UINT h, D3DFORMAT format);
+  // Renders into level 0 of a render-target texture with no depth surface; Restore goes back.
+  IDirect3DSurface9* RenderInto(IDirect3DTexture9* target);
+  void RestoreBackBuffer();
 
   SDL_Window* m_window = nullptr;
   HWND m_hwnd = nullptr;
