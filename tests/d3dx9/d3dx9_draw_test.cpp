@@ -300,6 +300,45 @@ TEST_F(D3DXDraw, TextureFromPngInMemoryWithMipChain) {
             D3DXERR_INVALIDDATA);
 }
 
+TEST_F(D3DXDraw, TextureCreationDefaultsConversionAndResizing) {
+  IDirect3DTexture9* t = nullptr;
+  D3DSURFACE_DESC d;
+  ASSERT_EQ(D3DXCreateTexture(device_, 0, 0, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 1u);
+  EXPECT_EQ(t->GetLevelCount(), 1u);
+  t->Release();
+  ASSERT_EQ(D3DXCreateTexture(device_, 6, 3, D3DX_DEFAULT, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &t), S_OK);
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 8u);  // block formats round up to 4
+  EXPECT_EQ(d.Height, 4u);
+  EXPECT_EQ(t->GetLevelCount(), 4u);
+  t->Release();
+
+  // A PPM resized to 8x2 and converted to L8 and to DXT1.
+  std::string ppm = "P6 4 1 255\n";
+  for (int i = 0; i < 4; ++i) ppm += std::string(3, static_cast<char>(i * 80));
+  for (D3DFORMAT f : {D3DFMT_L8, D3DFMT_DXT1}) {
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, ppm.data(), static_cast<UINT>(ppm.size()), 8, 2, 1, 0, f,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &t),
+              S_OK);
+    EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PPM);
+    t->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, f);
+    EXPECT_EQ(d.Width, 8u);
+    if (f == D3DFMT_L8) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+      const uint8_t* row = static_cast<const uint8_t*>(lr.pBits);
+      EXPECT_LT(row[0], row[7]);  // the grey ramp survives the resize
+      t->UnlockRect(0);
+    }
+    t->Release();
+  }
+}
+
 TEST_F(D3DXDraw, SystemFontDrawsHelloInsideItsBox) {
   ID3DXFont* font = nullptr;
   ASSERT_EQ(D3DXCreateFontA(device_, 12, 7, 400, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
