@@ -19,3 +19,7 @@ KVR_WIN32_API HWND KvrCreateWindowHandle(SDL_Window* window, LONG style);
 KVR_WIN32_API void KvrDestroyWindowHandle(HWND window);
 KVR_WIN32_API SDL_Window* KvrGetSDLWindow(HWND window);
 }
+
+#include <string>
+// The system's texts are Windows-1251 bytes; SDL, the terminal and log files want UTF-8.
+KVR_WIN32_API std::string KvrCp1251ToUtf8(const char* text);

@@ -12,7 +12,8 @@ typedef struct HMONITOR__* HMONITOR;
 typedef struct HRSRC__* HRSRC;
 typedef void* HGLOBAL;
 typedef void* HANDLE;
-typedef long (*FARPROC)();
+// void (*)() converts to any function pointer type without -Wcast-function-type warnings.
+typedef void (*FARPROC)();
 
 #define MAX_PATH 260
 #define INFINITE 0xFFFFFFFFu

@@ -1,0 +1,83 @@
+// Message boxes over SDL2, texts converted from Windows-1251. Without a display (SDL's
+// offscreen or dummy video driver, or neither DISPLAY nor WAYLAND_DISPLAY), or when KVR_MSGBOX
+// is set, the box is printed to stderr and answered by KVR_MSGBOX=yes|no (default no).
+#include <kvr_win32_host.h>
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool Headless() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0)) return true;
+  return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+// 1 yes, 0 no, -1 not set (or not understood).
+int ScriptedAnswer() {
+  const char* answer = std::getenv("KVR_MSGBOX");
+  if (!answer) return -1;
+  if (strcasecmp(answer, "yes") == 0) return 1;
+  if (strcasecmp(answer, "no") == 0) return 0;
+  return -1;
+}
+
+bool IsYesNo(UINT type) { return (type & 0xFu) == MB_YESNO; }
+
+Uint32 SdlFlags(UINT type) {
+  switch (type & 0xF0u) {
+    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+  }
+}
+
+void Print(const std::string& caption, const std::string& text, const char* answer) {
+  std::fprintf(stderr, "[message box] %s: %s%s%s\n", caption.c_str(), text.c_str(), answer ? " -> " : "",
+               answer ? answer : "");
+}
+
+}  // namespace
+
+extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  const std::string body = KvrCp1251ToUtf8(text ? text : "");
+  const std::string title = KvrCp1251ToUtf8(caption ? caption : "Error");
+  const int scripted = ScriptedAnswer();
+  if (scripted >= 0 || Headless()) {
+    const bool yes = scripted == 1;
+    Print(title, body, IsYesNo(type) ? (yes ? "Yes" : "No") : "OK");
+    return IsYesNo(type) ? (yes ? IDYES : IDNO) : IDOK;
+  }
+
+  SDL_MessageBoxButtonData buttons[2];
+  int count;
+  if (IsYesNo(type)) {
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+    buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+    count = 2;
+  } else {
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+    count = 1;
+  }
+  SDL_MessageBoxData box{};
+  box.flags = SdlFlags(type);
+  box.window = KvrGetSDLWindow(owner);
+  box.title = title.c_str();
+  box.message = body.c_str();
+  box.numbuttons = count;
+  box.buttons = buttons;
+  if ((type & 0xF0u) == MB_ICONERROR) Print(title, body, nullptr);  // errors also reach the terminal
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    // No usable display after all: answer with the default button, as headless.
+    Print(title, body, IsYesNo(type) ? "No" : "OK");
+    return IsYesNo(type) ? IDNO : IDOK;
+  }
+  // Closing the box answers No (or OK).
+  if (pressed != IDYES && pressed != IDNO && pressed != IDOK) pressed = IsYesNo(type) ? IDNO : IDOK;
+  return pressed;
+}
