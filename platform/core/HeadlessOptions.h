@@ -1,0 +1,46 @@
+// The core's switches for headless, scripted runs, read from the environment:
+//   KVR_FRAMES=N          quit after N frames
+//   KVR_FRAME_MS=ms       update period instead of the game's (0: unpaced)
+//   KVR_SCRIPT=file       input by frame number, one command a line:
+//                         "F key <dik> down|up", "F mouse <x> <y>", "F button <n> down|up", "F quit"
+//                         ('#' starts a comment; frames count from 1)
+//   KVR_SCREENSHOT=F:path.png[,F:path.png...]   save the back buffer after frame F's draw
+//   KVR_PLUGIN_DIR=folder plugins from this folder instead of the one holding libCore.so (tests)
+// A malformed value or script line is logged (naming the file and line) and skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ILogger;
+
+struct ScriptCommand {
+  enum Type { Key, Mouse, Button, Quit };
+  uint32_t frame;
+  Type type;
+  int32_t a;  // key: DirectInput code; mouse: x; button: number
+  int32_t b;  // mouse: y
+  bool down;  // key, button
+};
+
+struct Screenshot {
+  uint32_t frame;
+  std::string path;
+};
+
+struct HeadlessOptions {
+  uint32_t frames = 0;  // 0: until Quit or the window closes
+  int32_t frameMs = -1;  // < 0: the game's period
+  std::vector<ScriptCommand> script;  // in frame order, file order within a frame
+  std::vector<Screenshot> screenshots;
+  std::string pluginDir;  // empty: the folder of libCore.so
+};
+
+HeadlessOptions ReadHeadlessOptions(ILogger* logger);
+
+// The parts, for tests. `name` labels messages (the script's file name).
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& name, ILogger* logger);
+std::vector<Screenshot> ParseScreenshots(const std::string& spec, ILogger* logger);
+// A decimal whole number from 0 to max with nothing around it.
+bool ParseWhole(const std::string& text, uint32_t max, uint32_t* out);
