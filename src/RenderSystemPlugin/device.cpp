@@ -2,10 +2,11 @@
 // declarations, system font, the Poisson disk upload (OnCreateDevice / OnDestroyDevice), and the
 // default-pool surfaces and shadow textures rebuilt around every reset (OnResetDevice /
 // OnLostDevice). Failed shadow resources switch that shadow kind off instead of failing.
-#include <kvr_rand.h>
+#include <algorithm>
 
 #include "CKVRRenderer.h"
 #include "poisson_disk.h"
+#include "random_angles.h"
 #include "renderer_log.h"
 
 using renderer_log::Line;
@@ -96,8 +97,16 @@ HRESULT CKVRRenderer::CreateVertexDeclarations() {
 }
 
 HRESULT CKVRRenderer::UploadPoissonDisk() {
-  PoissonDisk disk(logger, sm_estimate_sample_count, sm_overall_sample_count);
-  return disk.Upload(effect_SkyBox.effect, effect_SkyBox.sm_poisson_disk);
+  // The effect array holds 32 taps; the estimate taps are part of them.
+  const uint32_t overall = std::min<uint32_t>(sm_overall_sample_count, 32);
+  const uint32_t estimate = std::min<uint32_t>(sm_estimate_sample_count, overall);
+  PoissonDisk disk(logger, estimate, overall);
+  const std::vector<PoissonSample>& samples = disk.Samples();
+  if (samples.empty()) return S_OK;
+  HRESULT hr = effect_SkyBox.effect->SetValue(effect_SkyBox.sm_poisson_disk, samples.data(),
+                                              static_cast<UINT>(samples.size() * sizeof(PoissonSample)));
+  if (FAILED(hr)) KVR_REPORT(logger, LOG_ERROR, hr, "failure to set poisson disk to effect");
+  return hr;
 }
 
 HRESULT CKVRRenderer::OnCreateDevice() {
@@ -210,13 +219,7 @@ void CKVRRenderer::CreateRandomAnglesTexture(const D3DDISPLAYMODE& mode, IDirect
   D3DLOCKED_RECT locked;
   hr = staging->LockRect(0, &locked, nullptr, 0);
   if (FAILED(hr)) return fail(hr, kMessage);
-  // The module's own generator, so the process-wide rand() of the other plugins is untouched.
-  KvrRandom random(3);
-  const float scale = 255.0f / 32767.0f;
-  for (UINT y = 0; y < height; ++y) {
-    BYTE* row = static_cast<BYTE*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
-    for (UINT x = 0; x < width; ++x) row[x] = static_cast<BYTE>(static_cast<float>(random.Next()) * scale);
-  }
+  FillRandomAngles(static_cast<uint8_t*>(locked.pBits), locked.Pitch, width, height);
   staging->UnlockRect(0);
   hr = device->UpdateTexture(staging, sm_angles_texture);
   if (FAILED(hr)) return fail(hr, kMessage);

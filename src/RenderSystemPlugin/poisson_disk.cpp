@@ -97,10 +97,3 @@ void PoissonDisk::NormalizeWeights() {
   const float scale = 1.0f / SumWeights();
   for (PoissonSample& sample : samples_) sample.weight *= scale;
 }
-
-HRESULT PoissonDisk::Upload(ID3DXEffect* effect, D3DXHANDLE handle) {
-  if (samples_.empty()) return S_OK;
-  HRESULT hr = effect->SetValue(handle, samples_.data(), static_cast<UINT>(samples_.size() * sizeof(PoissonSample)));
-  if (FAILED(hr)) KVR_REPORT(logger_, LOG_ERROR, hr, "failure to set poisson disk to effect");
-  return hr;
-}
