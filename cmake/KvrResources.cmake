@@ -33,6 +33,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED KVR_RESOURCES_MANIFEST)
       # 16 bytes a line.
       string(REGEX REPLACE "(................................)" "\\1\n  " hex "${hex}")
       string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+      string(STRIP "${bytes}" bytes)
     endif()
     string(APPEND source "// ${type} ${name}: ${path}\nconst unsigned char kData${index}[] = {\n  ${bytes}\n};\n\n")
     foreach(part type name)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -63,6 +64,10 @@ extern "C" void OutputDebugStringA(LPCSTR text) {
     std::lock_guard<std::mutex> lock(g_sink_mutex);
     if (g_sink) g_sink(text, g_sink_context);
   }
-  static const bool to_stderr = std::getenv("KVR_DEBUG_OUTPUT") != nullptr;
+  // KVR_DEBUG_OUTPUT=1 (any value but empty or 0) shows the debugger output on stderr.
+  static const bool to_stderr = [] {
+    const char* value = std::getenv("KVR_DEBUG_OUTPUT");
+    return value && *value && std::strcmp(value, "0") != 0;
+  }();
   if (to_stderr) std::fputs(text, stderr);
 }

@@ -1,0 +1,369 @@
+// HLSL to GLSL through glslang and SPIRV-Cross. glslang does not map Direct3D 9 semantics
+// (POSITION, VPOS, COLOR, PSIZE) to system values, so every stage variable is renamed here by
+// its semantic tag, and a small main() around the translated entry point writes gl_Position,
+// gl_PointSize and reads gl_FragCoord.
+#include "effect/hlsl_compiler.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_cross_c.h>
+
+#include <kvr_shader_blob.h>
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+namespace kvr::dx {
+namespace {
+
+void InitGlslang() {
+  static std::once_flag once;
+  std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+// "ERROR: 0:57: 'x' : undeclared identifier" -> "main.fx(12): error: 'x' : undeclared identifier"
+std::string LocateMessages(const std::string& log, const PreprocessResult& source) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < log.size()) {
+    size_t end = log.find('\n', pos);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty() || line.rfind("ERROR: Linking", 0) == 0) continue;
+    const char* kinds[][2] = {{"ERROR: 0:", "error"}, {"WARNING: 0:", "warning"}};
+    bool done = false;
+    for (auto& k : kinds) {
+      size_t n = std::strlen(k[0]);
+      if (line.compare(0, n, k[0]) != 0) continue;
+      int number = std::atoi(line.c_str() + n);
+      size_t colon = line.find(':', n);
+      std::string rest = colon == std::string::npos ? "" : line.substr(colon + 1);
+      while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      out += source.Where(number) + ": " + k[1] + ": " + rest + "\n";
+      done = true;
+      break;
+    }
+    if (!done && line.find("compilation errors") == std::string::npos) out += line + "\n";
+  }
+  return out;
+}
+
+uint32_t VersionToken(const std::string& profile, bool pixel) {
+  // vs_3_0 -> 0xFFFE0300
+  uint32_t major = 0, minor = 0;
+  if (profile.size() >= 6) {
+    major = static_cast<uint32_t>(profile[3] - '0');
+    minor = std::isdigit(static_cast<unsigned char>(profile[5])) ? static_cast<uint32_t>(profile[5] - '0') : 0;
+  }
+  return (pixel ? 0xFFFF0000u : 0xFFFE0000u) | (major << 8) | minor;
+}
+
+// Splits "TEXCOORD3" into ("TEXCOORD", 3); SV_ spellings map to their Direct3D 9 names.
+void SplitSemantic(const char* semantic, std::string* name, int* index) {
+  std::string s = semantic ? semantic : "";
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  size_t digits = s.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
+  *index = digits < s.size() ? std::atoi(s.c_str() + digits) : 0;
+  *name = s.substr(0, digits);
+  if (*name == "SV_POSITION") *name = "POSITION";
+  if (*name == "SV_TARGET") *name = "COLOR";
+  if (*name == "SV_DEPTH") *name = "DEPTH";
+}
+
+int DeclUsage(const std::string& name) {
+  static const char* kUsages[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL", "PSIZE", "TEXCOORD", "TANGENT",
+                                  "BINORMAL", "TESSFACTOR", "POSITIONT", "COLOR", "FOG", "DEPTH", "SAMPLE"};
+  for (int i = 0; i < 14; ++i)
+    if (name == kUsages[i]) return i;
+  return -1;
+}
+
+const FunctionDesc* FindFunction(const EffectDesc& effect, const std::string& name) {
+  const FunctionDesc* found = nullptr;
+  for (const FunctionDesc& f : effect.functions)
+    if (f.name == name) found = &f;
+  return found;
+}
+
+// An entry that binds the compile statement's literal arguments to the uniform parameters.
+bool MakeEntry(const EffectDesc& effect, const ShaderObject& shader, std::string* text, std::string* entry,
+               std::string* error) {
+  const FunctionDesc* f = FindFunction(effect, shader.entry);
+  if (!f) {
+    *error = "entry point '" + shader.entry + "' not found";
+    return false;
+  }
+  size_t uniforms = 0;
+  for (const FunctionParam& p : f->params) uniforms += p.isUniform;
+  if (uniforms != shader.arguments.size()) {
+    *error = "'" + shader.entry + "' takes " + std::to_string(uniforms) + " uniform arguments, the compile statement gives " +
+             std::to_string(shader.arguments.size());
+    return false;
+  }
+  if (uniforms == 0) {
+    *entry = shader.entry;
+    return true;
+  }
+  std::string params, args;
+  size_t next = 0;
+  for (const FunctionParam& p : f->params) {
+    if (!args.empty()) args += ", ";
+    if (p.isUniform) {
+      args += shader.arguments[next++];
+      continue;
+    }
+    if (!params.empty()) params += ", ";
+    params += p.text;
+    args += p.name;
+  }
+  *entry = "kvr_entry";
+  *text += "\n" + f->returnType + " kvr_entry(" + params + ")" + (f->semantic.empty() ? "" : " : " + f->semantic) +
+           " { " + (f->returnType == "void" ? "" : "return ") + shader.entry + "(" + args + "); }\n";
+  return true;
+}
+
+struct SpvcContext {
+  spvc_context ctx = nullptr;
+  ~SpvcContext() {
+    if (ctx) spvc_context_destroy(ctx);
+  }
+};
+
+void ReflectStruct(spvc_compiler c, spvc_type_id typeId, std::vector<UniformField>* out);
+
+void ReflectMember(spvc_compiler c, spvc_type structType, spvc_type_id structId, unsigned index, UniformField* f) {
+  f->name = spvc_compiler_get_member_name(c, structId, index);
+  spvc_compiler_type_struct_member_offset(c, structType, index, &f->offset);
+  spvc_type_id memberId = spvc_type_get_member_type(structType, index);
+  spvc_type mt = spvc_compiler_get_type_handle(c, memberId);
+  if (spvc_type_get_num_array_dimensions(mt) > 0) {
+    f->elements = spvc_type_get_array_dimension(mt, 0);
+    spvc_compiler_type_struct_member_array_stride(c, structType, index, &f->arrayStride);
+  }
+  f->glslColumns = spvc_type_get_columns(mt);
+  f->glslVecSize = spvc_type_get_vector_size(mt);
+  if (f->glslColumns > 1) {
+    spvc_compiler_type_struct_member_matrix_stride(c, structType, index, &f->matrixStride);
+    f->rowMajor = spvc_compiler_has_member_decoration(c, structId, index, SpvDecorationRowMajor);
+  }
+  if (spvc_type_get_basetype(mt) == SPVC_BASETYPE_STRUCT) ReflectStruct(c, spvc_type_get_base_type_id(mt), &f->members);
+}
+
+void ReflectStruct(spvc_compiler c, spvc_type_id typeId, std::vector<UniformField>* out) {
+  spvc_type t = spvc_compiler_get_type_handle(c, typeId);
+  unsigned n = spvc_type_get_num_member_types(t);
+  for (unsigned i = 0; i < n; ++i) {
+    UniformField f;
+    ReflectMember(c, t, typeId, i, &f);
+    out->push_back(f);
+  }
+}
+
+// Rewrites "[layout(...)] in|out <type> name;" into a plain global "<type> name;".
+void MakeGlobal(std::string* glsl, const std::string& name) {
+  size_t at = glsl->find(" " + name + ";");
+  if (at == std::string::npos) return;
+  size_t lineStart = glsl->rfind('\n', at);
+  lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+  std::string decl = glsl->substr(lineStart, at - lineStart);
+  size_t space = decl.rfind(' ');
+  std::string type = space == std::string::npos ? decl : decl.substr(space + 1);
+  glsl->replace(lineStart, at - lineStart + name.size() + 2, type + " " + name + ";");
+}
+
+// Only the variables the entry point reaches: unused samplers take no unit.
+bool ActiveResources(spvc_compiler c, spvc_resources* res) {
+  spvc_set active = nullptr;
+  return spvc_compiler_get_active_interface_variables(c, &active) == SPVC_SUCCESS &&
+         spvc_compiler_create_shader_resources_for_active_variables(c, res, active) == SPVC_SUCCESS;
+}
+
+}  // namespace
+
+bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
+                         CompiledShader* out, std::string* messages) {
+  InitGlslang();
+  *out = CompiledShader{};
+  out->pixel = shader.pixel;
+  out->version = VersionToken(shader.profile, shader.pixel);
+  std::string where = source.Where(shader.line);
+
+  std::string text = effect.hlsl, entry, error;
+  if (!MakeEntry(effect, shader, &text, &entry, &error)) {
+    *messages += where + ": error: " + error + "\n";
+    return false;
+  }
+
+  EShLanguage stage = shader.pixel ? EShLangFragment : EShLangVertex;
+  glslang::TShader sh(stage);
+  const char* strings[] = {text.c_str()};
+  const int lengths[] = {static_cast<int>(text.size())};
+  sh.setStringsWithLengths(strings, lengths, 1);
+  sh.setEntryPoint(entry.c_str());
+  sh.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientOpenGL, 100);
+  sh.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+  sh.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+  sh.setEnvTargetHlslFunctionality1();
+  sh.setAutoMapBindings(true);
+  sh.setAutoMapLocations(true);
+  auto flags = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules);
+  bool parsed = sh.parse(GetDefaultResources(), 100, false, flags);
+  *messages += LocateMessages(sh.getInfoLog(), source);
+  if (!parsed) return false;
+  glslang::TProgram program;
+  program.addShader(&sh);
+  if (!program.link(flags)) {
+    *messages += LocateMessages(program.getInfoLog(), source);
+    return false;
+  }
+  std::vector<unsigned> spirv;
+  glslang::GlslangToSpv(*program.getIntermediate(stage), spirv);
+
+  SpvcContext holder;
+  spvc_context ctx = nullptr;
+  spvc_parsed_ir ir = nullptr;
+  spvc_compiler c = nullptr;
+  spvc_resources res = nullptr;
+  if (spvc_context_create(&ctx) != SPVC_SUCCESS) return false;
+  holder.ctx = ctx;
+  if (spvc_context_parse_spirv(ctx, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
+      spvc_context_create_compiler(ctx, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &c) != SPVC_SUCCESS ||
+      !ActiveResources(c, &res)) {
+    *messages += where + ": error: SPIR-V translation failed: " + spvc_context_get_last_error_string(ctx) + "\n";
+    return false;
+  }
+
+  const spvc_reflected_resource* list = nullptr;
+  size_t count = 0;
+  // Constants: the one global block, renamed to the device's register file.
+  spvc_resources_get_resource_list_for_type(res, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+  for (size_t i = 0; i < count; ++i) {
+    spvc_type t = spvc_compiler_get_type_handle(c, list[i].base_type_id);
+    size_t size = 0;
+    spvc_compiler_get_declared_struct_size(c, t, &size);
+    out->constantBytes = static_cast<uint32_t>(size);
+    ReflectStruct(c, list[i].base_type_id, &out->uniforms);
+    spvc_compiler_set_name(c, list[i].base_type_id, shader.pixel ? "KvrConstantsPS" : "KvrConstantsVS");
+    spvc_compiler_set_name(c, list[i].id, "kvr_c");
+    spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
+  }
+  uint32_t limit = shader.pixel ? kPixelConstantBytes : kVertexConstantBytes;
+  if (out->constantBytes > limit) {
+    *messages += where + ": error: '" + shader.entry + "' needs " + std::to_string((out->constantBytes + 15) / 16) +
+                 " constant registers, more than the " + std::to_string(limit / 16) + " of " + shader.profile + "\n";
+    return false;
+  }
+  // Samplers: one unit each, in declaration order.
+  spvc_resources_get_resource_list_for_type(res, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t unit = static_cast<uint32_t>(i);
+    out->samplers.push_back({list[i].name, unit});
+    spvc_compiler_set_name(c, list[i].id, ((shader.pixel ? "kvr_s" : "kvr_vs") + std::to_string(unit)).c_str());
+    spvc_compiler_set_decoration(c, list[i].id, SpvDecorationBinding, unit);
+    spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
+  }
+  // Stage variables, named by semantic.
+  std::string prologue, epilogue;
+  std::vector<std::string> globals;
+  spvc_resources_get_resource_list_for_type(res, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string sem;
+    int index = 0;
+    SplitSemantic(spvc_compiler_get_decoration_string(c, list[i].id, SpvDecorationUserSemantic), &sem, &index);
+    std::string name;
+    if (!shader.pixel) {
+      int usage = DeclUsage(sem);
+      if (usage < 0) {
+        *messages += where + ": error: vertex input semantic '" + sem + "' is not a vertex declaration usage\n";
+        return false;
+      }
+      name = "kvr_in_" + std::to_string(usage) + "_" + std::to_string(index);
+    } else if (sem == "VPOS") {
+      name = "kvr_vpos";
+      globals.push_back(name);
+      // Direct3D 9 gives the pixel's corner, GL its centre.
+      prologue += "    kvr_vpos = gl_FragCoord.xy - vec2(0.5);\n";
+    } else {
+      name = "kvr_v_" + sem + std::to_string(index);
+    }
+    spvc_compiler_set_name(c, list[i].id, name.c_str());
+    spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationLocation);
+  }
+  bool wrotePosition = false;
+  spvc_resources_get_resource_list_for_type(res, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string sem;
+    int index = 0;
+    SplitSemantic(spvc_compiler_get_decoration_string(c, list[i].id, SpvDecorationUserSemantic), &sem, &index);
+    std::string name;
+    if (shader.pixel) {
+      if (sem == "COLOR") {
+        name = "kvr_out_" + std::to_string(index);
+        spvc_compiler_set_decoration(c, list[i].id, SpvDecorationLocation, static_cast<unsigned>(index));
+      } else if (sem == "DEPTH") {
+        name = "kvr_depth";
+        globals.push_back(name);
+        epilogue += "    gl_FragDepth = kvr_depth;\n";
+      } else {
+        *messages += where + ": error: pixel shader output semantic '" + sem + "' is not supported\n";
+        return false;
+      }
+    } else {
+      name = "kvr_v_" + sem + std::to_string(index);
+      spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationLocation);
+      if (sem == "POSITION" && index == 0) {
+        epilogue += "    gl_Position = " + name + ";\n";
+        wrotePosition = true;
+      } else if (sem == "PSIZE") {
+        epilogue += "    gl_PointSize = " + name + ";\n";
+      }
+    }
+    spvc_compiler_set_name(c, list[i].id, name.c_str());
+  }
+  if (!shader.pixel && !wrotePosition) {
+    *messages += where + ": error: vertex shader '" + shader.entry + "' writes no POSITION\n";
+    return false;
+  }
+
+  spvc_compiler_options options = nullptr;
+  spvc_compiler_create_compiler_options(c, &options);
+  spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+  spvc_compiler_install_compiler_options(c, options);
+  const char* glsl = nullptr;
+  if (spvc_compiler_compile(c, &glsl) != SPVC_SUCCESS) {
+    *messages += where + ": error: GLSL generation failed: " + spvc_context_get_last_error_string(ctx) + "\n";
+    return false;
+  }
+  std::string result = glsl;
+  for (const std::string& g : globals) MakeGlobal(&result, g);
+  size_t main = result.find("void main()");
+  if (main == std::string::npos) {
+    *messages += where + ": error: GLSL generation produced no main()\n";
+    return false;
+  }
+  result.replace(main, 11, "void kvr_d3d_main()");
+  if (result.compare(0, 13, "#version 330\n") == 0) result.replace(0, 13, "#version 330 core\n");
+  result += "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
+  out->glsl = result;
+  return true;
+}
+
+std::vector<uint8_t> MakeShaderBlob(const CompiledShader& shader) {
+  KvrShaderBlobHeader header{};
+  header.magic = KVR_SHADER_BLOB_MAGIC;
+  header.stage = shader.pixel ? KVR_SHADER_PIXEL : KVR_SHADER_VERTEX;
+  header.version = shader.version;
+  header.glslBytes = static_cast<uint32_t>(shader.glsl.size());
+  header.constantCount = (shader.constantBytes + 15) / 16;
+  std::vector<uint8_t> blob(sizeof header + shader.glsl.size());
+  std::memcpy(blob.data(), &header, sizeof header);
+  std::memcpy(blob.data() + sizeof header, shader.glsl.data(), shader.glsl.size());
+  return blob;
+}
+
+}  // namespace kvr::dx
