@@ -2,8 +2,8 @@
 // opaque, blended or added to the back buffer. Passes are chosen by index.
 
 texture2D Texture_2D;
-float4 inv_mask;
-float PointSize_2D;
+float4 inv_mask = {0, 0, 0, 0};
+float PointSize_2D = 1.0;
 
 technique _2D
 {

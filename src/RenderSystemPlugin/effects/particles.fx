@@ -2,7 +2,7 @@
 // fixed-function pixel pipeline, blended or added.
 
 texture2D sprite;
-float4 inv_mask;
+float4 inv_mask = {0, 0, 0, 0};
 
 struct SPRITE_VERTEX
 {
