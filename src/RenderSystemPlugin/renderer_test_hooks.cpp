@@ -65,3 +65,5 @@ uint32_t CRendererTestHooks::CountShadowResources() {
 }
 
 IDirect3DDevice9* CRendererTestHooks::GetDevice() { return renderer_.GetDevice(); }
+
+HWND__* CRendererTestHooks::GetWindow() { return renderer_.window; }

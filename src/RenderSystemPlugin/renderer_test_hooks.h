@@ -9,6 +9,7 @@
 
 struct ID3DXEffect;
 struct IDirect3DDevice9;
+struct HWND__;
 class CKVRRenderer;
 
 inline constexpr IID IID_IKvrRendererTestHooks = {
@@ -27,6 +28,7 @@ struct IKvrRendererTestHooks : public IUnknown {
   // The default-pool resources the renderer holds now (back-buffer surfaces not counted).
   virtual uint32_t CountShadowResources() = 0;
   virtual IDirect3DDevice9* GetDevice() = 0;
+  virtual HWND__* GetWindow() = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -44,6 +46,7 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   uint32_t GetEffect3DCacheSize() override;
   uint32_t CountShadowResources() override;
   IDirect3DDevice9* GetDevice() override;
+  HWND__* GetWindow() override;
 
  private:
   CKVRRenderer& renderer_;

@@ -1,0 +1,216 @@
+// The renderer on the real device through the real core, offscreen: start-up with its log lines,
+// frames read back, the fixed effects and the 3D variant cache, device loss and recovery with
+// the "Render status" events, and mode changes with their window styles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <CEvent.h>
+#include <ICoreRenderer.h>
+#include <IEngine.h>
+#include <IRenderStatusEvent.h>
+#include <d3dx9.h>
+#include <kvr_d3d9_host.h>
+#include <kvr_win32_host.h>
+
+#include "effect3D_desc.h"
+#include "renderer_test_hooks.h"
+
+extern "C" HRESULT GetEngine(IEngine** out);
+
+namespace {
+
+std::vector<std::string> g_debug;
+
+void CaptureDebug(const char* text, void*) {
+  if (std::string(text) != "\n") g_debug.push_back(text);
+}
+
+// Records "Render status" as the core's dispatcher would deliver it.
+class StatusRecorder : public IEventSystem {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT SetTarget(IEventSystem*) override { return S_OK; }
+  HRESULT Dispatch(IEvent* event) override {
+    IRenderStatusEvent* status = nullptr;
+    if (SUCCEEDED(event->QueryInterface(IID_IRenderStatusEvent, reinterpret_cast<void**>(&status)))) {
+      uint8_t value = 0xFF;
+      status->GetStatus(&value);
+      statuses.push_back(value);
+      status->Release();
+    }
+    return S_OK;
+  }
+  std::vector<int> statuses;
+};
+
+class RendererDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_debug.clear();
+    KvrSetDebugOutputSink(&CaptureDebug, nullptr);
+    ASSERT_EQ(GetEngine(&engine), S_OK);
+    const RenderSettings settings = {800, 600, 32, 0, 0, 1};
+    ASSERT_EQ(engine->Initialize(0, "renderer test", settings, 33, "renderer_device_test.log", 0), S_OK);
+    void* plugin = nullptr;
+    ASSERT_EQ(engine->GetPlugin(&plugin, PLUGIN_KIND_RENDERER, 0), S_OK);
+    renderer = static_cast<ICoreRenderer*>(plugin);
+    ASSERT_EQ(renderer->QueryInterface(IID_IKvrRendererTestHooks, reinterpret_cast<void**>(&hooks)), S_OK);
+    device = hooks->GetDevice();
+    ASSERT_NE(device, nullptr);
+    renderer->GetEventSystem(&events);
+    events->SetTarget(&recorder);
+  }
+  void TearDown() override {
+    if (hooks) hooks->Release();
+    if (renderer) renderer->Release();
+    if (engine) engine->Release();
+    KvrSetDebugOutputSink(nullptr, nullptr);
+  }
+
+  int DebugLine(const std::string& text, int from = 0) const {
+    for (int i = from; i < static_cast<int>(g_debug.size()); ++i)
+      if (g_debug[i] == text) return i;
+    return -1;
+  }
+
+  // The back buffer's pixel (x, y) as 0xAARRGGBB.
+  uint32_t BackBufferPixel(int x, int y) {
+    IDirect3DSurface9* back = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+    std::vector<uint32_t> pixels(800 * 600);
+    EXPECT_EQ(KvrD3D9ReadSurface(back, pixels.data(), 800 * 4), S_OK);
+    back->Release();
+    return pixels[static_cast<size_t>(y) * 800 + x];
+  }
+
+  void FpsTimer() {
+    CEvent* timer = new CEvent("Fps Timer");
+    events->Dispatch(timer);
+    timer->Release();
+  }
+
+  IEngine* engine = nullptr;
+  ICoreRenderer* renderer = nullptr;
+  IKvrRendererTestHooks* hooks = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IEventSystem* events = nullptr;
+  StatusRecorder recorder;
+};
+
+TEST_F(RendererDevice, StartsWithTheCreationLogAndPresentsClearedFrames) {
+  const char* const lines[] = {"Initializing renderer...", "Creating new device...", "Parameters:",
+                               "Width: 800",               "Height: 600",            "Refresh rate: 0 Hz",
+                               "Format: 32bpp",            "Vertical sync: off",     "Buffer count: 2",
+                               "Sample count: 1",          "AA quality level: 0",    "mode: windowed",
+                               "Device created successfuly.", "Renderer initialized."};
+  int at = 0;
+  for (const char* line : lines) {
+    at = DebugLine(line, at);
+    ASSERT_GE(at, 0) << line;
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_NE(hooks->GetFixedEffect(i), nullptr) << i;
+
+  // Drawn between frames: red until the next Present clears to opaque black.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  EXPECT_EQ(BackBufferPixel(400, 300), 0xFFFF0000u);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(renderer->Present(), S_OK);
+  EXPECT_EQ(BackBufferPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(BackBufferPixel(799, 599), 0xFF000000u);
+}
+
+TEST_F(RendererDevice, VariantsCompileOnceWithThreeOrFourPasses) {
+  for (int32_t model = 0; model <= 2; ++model) {
+    CEffect3DDesc desc;
+    desc.lighting_model = model;
+    desc.active_light_count = model > 0 ? 1 : 0;
+    desc.ambient_diffuse_texture_type = 1;
+    HRESULT hr = E_FAIL;
+    ID3DXEffect* effect = hooks->GetEffect3D(desc, &hr);
+    ASSERT_EQ(hr, S_OK) << model;
+    ASSERT_NE(effect, nullptr);
+    D3DXTECHNIQUE_DESC technique = {};
+    ASSERT_EQ(effect->GetTechniqueDesc(effect->GetTechniqueByName("SM_3_0"), &technique), S_OK);
+    EXPECT_EQ(technique.Passes, model == 0 ? 3u : 4u);
+  }
+  CEffect3DDesc shadowed;
+  shadowed.lighting_model = 1;
+  shadowed.active_light_count = 1;
+  shadowed.sm_estimate_sample_count = 4;
+  shadowed.sm_overall_sample_count = 32;
+  CEffect3DDesc fewer = shadowed;
+  fewer.sm_overall_sample_count = 16;
+  const uint32_t before = hooks->GetEffect3DCacheSize();
+  HRESULT hr = E_FAIL;
+  ID3DXEffect* first = hooks->GetEffect3D(shadowed, &hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_NE(hooks->GetEffect3D(fewer, &hr), nullptr);
+  EXPECT_EQ(hooks->GetEffect3DCacheSize(), before + 2);
+  EXPECT_EQ(hooks->GetEffect3D(shadowed, &hr), first);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(hooks->GetEffect3DCacheSize(), before + 2);
+}
+
+TEST_F(RendererDevice, LostDeviceRaisesStatusAndRecoversOnFpsTimer) {
+  KvrD3D9SetDeviceLost(device, TRUE);
+  EXPECT_EQ(renderer->Present(), D3DERR_DEVICELOST);
+  EXPECT_EQ(renderer->Present(), D3DERR_DEVICELOST);
+  EXPECT_EQ(recorder.statuses, (std::vector<int>{0, 0}));
+  EXPECT_GE(DebugLine("Device lost."), 0);
+  FpsTimer();  // still lost: nothing
+  EXPECT_EQ(recorder.statuses.size(), 2u);
+
+  KvrD3D9SetDeviceLost(device, FALSE);
+  FpsTimer();
+  EXPECT_EQ(recorder.statuses, (std::vector<int>{0, 0, 1}));
+  EXPECT_GE(DebugLine("TestStatus succeeded, rendering can be resumed."), 0);
+  FpsTimer();  // nothing more to do
+  EXPECT_EQ(recorder.statuses.size(), 3u);
+
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+  EXPECT_EQ(BackBufferPixel(10, 10), 0xFF00FF00u);
+  EXPECT_EQ(renderer->Present(), S_OK);
+  EXPECT_EQ(BackBufferPixel(10, 10), 0xFF000000u);
+}
+
+TEST_F(RendererDevice, ModeChangesResumeTheOldModeAndSwitchWindowStyles) {
+  const LONG windowedStyle = GetWindowLongA(hooks->GetWindow(), GWL_STYLE);
+  ASSERT_NE(windowedStyle, WS_POPUP);
+
+  KvrD3D9SetMaxMultiSample(D3DMULTISAMPLE_4_SAMPLES);
+  const HRESULT rejected = renderer->SetMultisampling(8, 0);
+  EXPECT_TRUE(FAILED(rejected));
+  EXPECT_GE(DebugLine("New MSAA settings was not set properly due to errors in ResetDevice(&D3DPresentParameters)."),
+            0);
+  EXPECT_EQ(renderer->Present(), S_OK);  // the old mode still draws
+  // The rejected count stays stored (later changes use it) until it is set again.
+  EXPECT_EQ(renderer->SetMultisampling(1, 0), S_OK);
+
+  EXPECT_EQ(renderer->SetFullscreen(true), S_OK);
+  EXPECT_EQ(GetWindowLongA(hooks->GetWindow(), GWL_STYLE), WS_POPUP);
+  EXPECT_EQ(renderer->SetFullscreen(false), S_OK);
+  EXPECT_EQ(GetWindowLongA(hooks->GetWindow(), GWL_STYLE), windowedStyle);
+  EXPECT_GE(DebugLine("windowed mode set successfully."), 0);
+
+  EXPECT_EQ(renderer->SetBackBufferCount(0), E_FAIL);
+  EXPECT_EQ(renderer->SetBackBufferCount(1), S_OK);
+  EXPECT_EQ(renderer->Present(), S_OK);
+}
+
+TEST_F(RendererDevice, ShutdownLeavesNoDeviceAndLaterCallsFailCleanly) {
+  EXPECT_EQ(renderer->Shutdown(), S_OK);
+  EXPECT_EQ(hooks->GetDevice(), nullptr);
+  EXPECT_EQ(renderer->Present(), E_FAIL);
+  FpsTimer();
+  KvrD3D9Counters counters = {};
+  KvrD3D9GetCounters(&counters);
+  EXPECT_EQ(counters.devices, 0u);
+}
+
+}  // namespace
