@@ -56,6 +56,8 @@ KVR_D3D9_API void KvrD3D9SetCapsEdit(KvrD3D9CapsEdit edit);
 // The next call of `method` (its Direct3D name: "Reset", "Present", "CreateTexture",
 // "GetDeviceCaps", "CreateDevice", ...) fails with `result` without doing anything.
 KVR_D3D9_API void KvrD3D9InjectResult(const char* method, HRESULT result);
+// The GLSL compile or link log of the last shader that failed (empty if none failed).
+KVR_D3D9_API const char* KvrD3D9GetShaderLog(void);
 // Forgets every override, injection, factory, the backend choice and the call log.
 KVR_D3D9_API void KvrD3D9ResetTestHooks(void);
 
