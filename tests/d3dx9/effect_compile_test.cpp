@@ -136,12 +136,18 @@ TEST(EffectParser, MalformedEffectsAreErrorsWithLocations) {
   }
 }
 
+// Compiles one shader object; what it emits must itself be valid GLSL 330 core.
 CompiledShader Compile(const Parsed& p, const std::string& entry, std::string* messages, bool* ok) {
   CompiledShader out;
   *ok = false;
   for (const ShaderObject& s : p.desc.shaders)
     if (s.entry == entry || s.name == entry) {
       *ok = CompileShaderObject(p.desc, s, p.pp, &out, messages);
+      std::string log;
+      if (*ok && !ValidateGlsl(out.glsl, out.pixel, &log)) {
+        *ok = false;
+        *messages += "generated GLSL is invalid: " + log + "\n" + out.glsl;
+      }
       break;
     }
   return out;
@@ -158,7 +164,7 @@ TEST(HlslCompiler, SkyBoxShadersFollowTheDeviceContract) {
   EXPECT_NE(vs.glsl.find("uniform KvrConstantsVS"), std::string::npos) << vs.glsl;
   EXPECT_NE(vs.glsl.find("in vec3 kvr_in_0_0;"), std::string::npos) << vs.glsl;  // POSITION
   EXPECT_NE(vs.glsl.find("in vec2 kvr_in_5_0;"), std::string::npos) << vs.glsl;  // TEXCOORD0
-  EXPECT_NE(vs.glsl.find("gl_Position = kvr_v_POSITION0;"), std::string::npos) << vs.glsl;
+  EXPECT_NE(vs.glsl.find("gl_Position = vec4(kvr_o_POSITION0);"), std::string::npos) << vs.glsl;
   EXPECT_EQ(vs.version, 0xFFFE0300u);
   EXPECT_GT(vs.constantBytes, 0u);
 
@@ -168,7 +174,7 @@ TEST(HlslCompiler, SkyBoxShadersFollowTheDeviceContract) {
   EXPECT_EQ(ps.samplers[0].name, "SimpleSkyBoxTextureSampler");
   EXPECT_NE(ps.glsl.find("uniform sampler2D kvr_s0;"), std::string::npos) << ps.glsl;
   EXPECT_NE(ps.glsl.find("out vec4 kvr_out_0;"), std::string::npos) << ps.glsl;
-  EXPECT_NE(ps.glsl.find("in vec2 kvr_v_TEXCOORD0;"), std::string::npos) << ps.glsl;
+  EXPECT_NE(ps.glsl.find("in vec4 kvr_v_TEXCOORD0;"), std::string::npos) << ps.glsl;
 
   std::vector<uint8_t> blob = MakeShaderBlob(ps);
   KvrShaderBlobHeader h;

@@ -175,6 +175,73 @@ void MakeGlobal(std::string* glsl, const std::string& name) {
   glsl->replace(lineStart, at - lineStart + name.size() + 2, type + " " + name + ";");
 }
 
+// GLSL type of a stage variable, and the expressions that widen it to the vec4 varying every
+// stage agrees on (missing components read 0, 0, 0, 1 as in Direct3D) and narrow it back.
+struct StageType {
+  std::string glsl;
+  unsigned size = 4;
+};
+
+StageType TypeOf(spvc_compiler c, spvc_type_id id) {
+  spvc_type t = spvc_compiler_get_type_handle(c, id);
+  StageType r;
+  r.size = spvc_type_get_vector_size(t);
+  spvc_basetype base = spvc_type_get_basetype(t);
+  std::string prefix = base == SPVC_BASETYPE_INT32 ? "i" : base == SPVC_BASETYPE_UINT32 ? "u" : "";
+  r.glsl = r.size == 1 ? (prefix == "i" ? "int" : prefix == "u" ? "uint" : "float") : prefix + "vec" + std::to_string(r.size);
+  return r;
+}
+
+std::string Widen(const StageType& t, const std::string& v) {
+  static const char* kPad[] = {"", ", 0.0, 0.0, 1.0", ", 0.0, 1.0", ", 1.0", ""};
+  std::string f = t.glsl.find("vec") == std::string::npos && t.glsl != "float" ? "float(" + v + ")" : v;
+  if (t.glsl[0] == 'i' || t.glsl[0] == 'u') f = t.size == 1 ? "float(" + v + ")" : "vec" + std::to_string(t.size) + "(" + v + ")";
+  return t.size >= 4 ? "vec4(" + f + ")" : "vec4(" + f + kPad[t.size] + ")";
+}
+
+std::string Narrow(const StageType& t, const std::string& v) {
+  static const char* kSwizzle[] = {"", ".x", ".xy", ".xyz", ""};
+  std::string s = v + kSwizzle[t.size < 4 ? t.size : 4];
+  return t.glsl[0] == 'i' || t.glsl[0] == 'u' ? t.glsl + "(" + s + ")" : s;
+}
+
+// frexp and ldexp are GLSL 4.00: GLSL 330 gets equivalents of its own.
+const char* kFrexpLdexp = R"(float kvr_frexp(float x, out int e) { e = x == 0.0 ? 0 : int(floor(log2(abs(x)))) + 1; return x == 0.0 ? 0.0 : x * exp2(float(-e)); }
+vec2 kvr_frexp(vec2 x, out ivec2 e) { vec2 m; m.x = kvr_frexp(x.x, e.x); m.y = kvr_frexp(x.y, e.y); return m; }
+vec3 kvr_frexp(vec3 x, out ivec3 e) { vec3 m; m.x = kvr_frexp(x.x, e.x); m.y = kvr_frexp(x.y, e.y); m.z = kvr_frexp(x.z, e.z); return m; }
+vec4 kvr_frexp(vec4 x, out ivec4 e) { vec4 m; m.xy = kvr_frexp(x.xy, e.xy); m.zw = kvr_frexp(x.zw, e.zw); return m; }
+float kvr_ldexp(float x, int e) { return x * exp2(float(e)); }
+vec2 kvr_ldexp(vec2 x, ivec2 e) { return x * exp2(vec2(e)); }
+vec3 kvr_ldexp(vec3 x, ivec3 e) { return x * exp2(vec3(e)); }
+vec4 kvr_ldexp(vec4 x, ivec4 e) { return x * exp2(vec4(e)); }
+)";
+
+void ReplaceWord(std::string* s, const std::string& from, const std::string& to) {
+  for (size_t at = s->find(from); at != std::string::npos; at = s->find(from, at + to.size())) {
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>((*s)[at - 1])) || (*s)[at - 1] == '_')) {
+      at += 1;
+      continue;
+    }
+    s->replace(at, from.size(), to);
+  }
+}
+
+// Puts GLSL helpers after the preamble of directives (extensions must precede any code).
+void AddHelpers(std::string* glsl) {
+  if (glsl->find("frexp(") == std::string::npos && glsl->find("ldexp(") == std::string::npos) return;
+  ReplaceWord(glsl, "frexp(", "kvr_frexp(");
+  ReplaceWord(glsl, "ldexp(", "kvr_ldexp(");
+  size_t at = 0;
+  while (at < glsl->size()) {
+    size_t end = glsl->find('\n', at);
+    if (end == std::string::npos) break;
+    bool directive = (*glsl)[at] == '#' || end == at;
+    if (!directive) break;
+    at = end + 1;
+  }
+  glsl->insert(at, kFrexpLdexp);
+}
+
 // Only the variables the entry point reaches: unused samplers take no unit.
 bool ActiveResources(spvc_compiler c, spvc_resources* res) {
   spvc_set active = nullptr;
@@ -267,7 +334,7 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
   }
   // Stage variables, named by semantic.
-  std::string prologue, epilogue;
+  std::string declarations, prologue, epilogue;
   std::vector<std::string> globals;
   spvc_resources_get_resource_list_for_type(res, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
   for (size_t i = 0; i < count; ++i) {
@@ -288,7 +355,13 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
       // Direct3D 9 gives the pixel's corner, GL its centre.
       prologue += "    kvr_vpos = gl_FragCoord.xy - vec2(0.5);\n";
     } else {
-      name = "kvr_v_" + sem + std::to_string(index);
+      // Read through a vec4 varying named by semantic, so that any vertex stage pairs with it.
+      std::string varying = "kvr_v_" + sem + std::to_string(index);
+      name = "kvr_i_" + sem + std::to_string(index);
+      StageType t = TypeOf(c, list[i].type_id);
+      globals.push_back(name);
+      declarations += "in vec4 " + varying + ";\n";
+      prologue += "    " + name + " = " + Narrow(t, varying) + ";\n";
     }
     spvc_compiler_set_name(c, list[i].id, name.c_str());
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationLocation);
@@ -313,13 +386,20 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
         return false;
       }
     } else {
-      name = "kvr_v_" + sem + std::to_string(index);
+      std::string varying = "kvr_v_" + sem + std::to_string(index);
+      name = "kvr_o_" + sem + std::to_string(index);
+      StageType t = TypeOf(c, list[i].type_id);
+      globals.push_back(name);
       spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationLocation);
       if (sem == "POSITION" && index == 0) {
-        epilogue += "    gl_Position = " + name + ";\n";
+        epilogue += "    gl_Position = " + Widen(t, name) + ";\n";
         wrotePosition = true;
-      } else if (sem == "PSIZE") {
-        epilogue += "    gl_PointSize = " + name + ";\n";
+      }
+      if (sem == "PSIZE") {
+        epilogue += "    gl_PointSize = " + Widen(t, name) + ".x;\n";
+      } else {
+        declarations += "out vec4 " + varying + ";\n";
+        epilogue += "    " + varying + " = " + Widen(t, name) + ";\n";
       }
     }
     spvc_compiler_set_name(c, list[i].id, name.c_str());
@@ -348,9 +428,22 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
   }
   result.replace(main, 11, "void kvr_d3d_main()");
   if (result.compare(0, 13, "#version 330\n") == 0) result.replace(0, 13, "#version 330 core\n");
-  result += "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
+  AddHelpers(&result);
+  result += declarations + "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
   out->glsl = result;
   return true;
+}
+
+bool ValidateGlsl(const std::string& glsl, bool pixel, std::string* log) {
+  InitGlslang();
+  EShLanguage stage = pixel ? EShLangFragment : EShLangVertex;
+  glslang::TShader sh(stage);
+  const char* strings[] = {glsl.c_str()};
+  sh.setStrings(strings, 1);
+  sh.setEnvInput(glslang::EShSourceGlsl, stage, glslang::EShClientNone, 0);
+  bool ok = sh.parse(GetDefaultResources(), 330, ECoreProfile, false, false, EShMsgDefault);
+  *log = sh.getInfoLog();
+  return ok;
 }
 
 std::vector<uint8_t> MakeShaderBlob(const CompiledShader& shader) {

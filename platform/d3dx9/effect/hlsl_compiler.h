@@ -48,6 +48,9 @@ inline constexpr uint32_t kPixelConstantBytes = 224 * 16;
 bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
                          CompiledShader* out, std::string* messages);
 
+// Checks generated GLSL with glslang's GLSL 330 front end (for tests and the developer tool).
+bool ValidateGlsl(const std::string& glsl, bool pixel, std::string* log);
+
 // The blob that IDirect3DDevice9::Create{Vertex,Pixel}Shader takes.
 std::vector<uint8_t> MakeShaderBlob(const CompiledShader& shader);
 
