@@ -143,8 +143,11 @@ CompiledShader Compile(const Parsed& p, const std::string& entry, std::string* m
   for (const ShaderObject& s : p.desc.shaders)
     if (s.entry == entry || s.name == entry) {
       *ok = CompileShaderObject(p.desc, s, p.pp, &out, messages);
+      // The device puts declarations of its own right after the #version line.
+      std::string wrapped = out.glsl;
+      wrapped.insert(wrapped.find('\n') + 1, "uniform vec4 kvr_device_probe;\n");
       std::string log;
-      if (*ok && !ValidateGlsl(out.glsl, out.pixel, &log)) {
+      if (*ok && (!ValidateGlsl(out.glsl, out.pixel, &log) || !ValidateGlsl(wrapped, out.pixel, &log))) {
         *ok = false;
         *messages += "generated GLSL is invalid: " + log + "\n" + out.glsl;
       }
@@ -173,6 +176,7 @@ TEST(HlslCompiler, SkyBoxShadersFollowTheDeviceContract) {
   ASSERT_EQ(ps.samplers.size(), 1u);
   EXPECT_EQ(ps.samplers[0].name, "SimpleSkyBoxTextureSampler");
   EXPECT_NE(ps.glsl.find("uniform sampler2D kvr_s0;"), std::string::npos) << ps.glsl;
+  EXPECT_EQ(ps.glsl.find("#extension"), std::string::npos) << ps.glsl;
   EXPECT_NE(ps.glsl.find("out vec4 kvr_out_0;"), std::string::npos) << ps.glsl;
   EXPECT_NE(ps.glsl.find("in vec4 kvr_v_TEXCOORD0;"), std::string::npos) << ps.glsl;
 

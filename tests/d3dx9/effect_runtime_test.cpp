@@ -72,7 +72,7 @@ class EffectRuntime : public ::testing::Test {
   }
   ID3DXEffect* Make(const std::string& fixture, bool pooled) {
     Created c = Create(device, ReadFixture(fixture), pooled ? pool : nullptr, &include);
-    EXPECT_EQ(c.hr, S_OK) << c.messages;
+    EXPECT_EQ(c.hr, S_OK) << c.messages << (device.log.empty() ? "" : device.log.back());
     if (c.effect) effects.push_back(c.effect);
     return c.effect;
   }

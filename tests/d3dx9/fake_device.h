@@ -111,25 +111,34 @@ class FakeDevice final : public IDirect3DDevice9 {
     std::memcpy(&psConstants[start * 4], data, count * 16);
     return S_OK;
   }
+  // Refuses what the real device refuses: a foreign blob, too many registers, no main().
   template <class Shader>
-  HRESULT Create(const DWORD* function, Shader** out) {
+  HRESULT Create(const DWORD* function, uint32_t stage, Shader** out) {
+    KvrShaderBlobHeader h;
+    std::memcpy(&h, function, sizeof h);
+    std::string glsl(reinterpret_cast<const char*>(function) + sizeof h, h.glslBytes);
+    if (h.magic != KVR_SHADER_BLOB_MAGIC || h.stage != stage || h.constantCount > (stage == KVR_SHADER_VERTEX ? 256u : 224u) ||
+        glsl.compare(0, 8, "#version") != 0 || glsl.find("void main(") == std::string::npos) {
+      log.push_back("refused shader: " + std::to_string(h.constantCount) + " registers\n" + glsl);
+      return D3DERR_INVALIDCALL;
+    }
     auto* s = new Shader;
-    std::memcpy(&s->header, function, sizeof s->header);
-    s->glsl.assign(reinterpret_cast<const char*>(function) + sizeof s->header, s->header.glslBytes);
+    s->header = h;
+    s->glsl = glsl;
     *out = s;
     return S_OK;
   }
   HRESULT CreateVertexShader(const DWORD* f, IDirect3DVertexShader9** s) override {
     FakeVertexShader* v = nullptr;
-    Create(f, &v);
+    HRESULT hr = Create(f, KVR_SHADER_VERTEX, &v);
     *s = v;
-    return S_OK;
+    return hr;
   }
   HRESULT CreatePixelShader(const DWORD* f, IDirect3DPixelShader9** s) override {
     FakePixelShader* p = nullptr;
-    Create(f, &p);
+    HRESULT hr = Create(f, KVR_SHADER_PIXEL, &p);
     *s = p;
-    return S_OK;
+    return hr;
   }
 
   // The rest does nothing.

@@ -226,6 +226,22 @@ void ReplaceWord(std::string* s, const std::string& from, const std::string& to)
   }
 }
 
+// The device inserts its own declarations after the #version line, where an #extension would
+// no longer be allowed: SPIRV-Cross's optional loop-attribute block keeps only its fallback.
+void DropExtensionBlocks(std::string* glsl) {
+  const std::string pack =
+      "#ifdef GL_ARB_shading_language_420pack\n#extension GL_ARB_shading_language_420pack : require\n#endif\n";
+  for (size_t p = glsl->find(pack); p != std::string::npos; p = glsl->find(pack)) glsl->erase(p, pack.size());
+  const std::string begin = "#if defined(GL_EXT_control_flow_attributes)\n";
+  size_t at = glsl->find(begin);
+  if (at == std::string::npos) return;
+  size_t fallback = glsl->find("#else\n", at);
+  size_t end = fallback == std::string::npos ? std::string::npos : glsl->find("#endif\n", fallback);
+  if (end == std::string::npos) return;
+  std::string kept = glsl->substr(fallback + 6, end - fallback - 6);
+  glsl->replace(at, end + 7 - at, kept);
+}
+
 // Puts GLSL helpers after the preamble of directives (extensions must precede any code).
 void AddHelpers(std::string* glsl) {
   if (glsl->find("frexp(") == std::string::npos && glsl->find("ldexp(") == std::string::npos) return;
@@ -317,6 +333,7 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     spvc_compiler_set_name(c, list[i].base_type_id, shader.pixel ? "KvrConstantsPS" : "KvrConstantsVS");
     spvc_compiler_set_name(c, list[i].id, "kvr_c");
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
+    spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
   }
   uint32_t limit = shader.pixel ? kPixelConstantBytes : kVertexConstantBytes;
   if (out->constantBytes > limit) {
@@ -330,8 +347,20 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     uint32_t unit = static_cast<uint32_t>(i);
     out->samplers.push_back({list[i].name, unit});
     spvc_compiler_set_name(c, list[i].id, ((shader.pixel ? "kvr_s" : "kvr_vs") + std::to_string(unit)).c_str());
-    spvc_compiler_set_decoration(c, list[i].id, SpvDecorationBinding, unit);
+    // The device binds kvr_s<N> to unit N by name; no layout(binding), which would need an extension.
+    spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
+  }
+  // Samplers and blocks the entry point never reads are still declared: no binding for them either.
+  spvc_resources all = nullptr;
+  if (spvc_compiler_create_shader_resources(c, &all) == SPVC_SUCCESS) {
+    for (spvc_resource_type type : {SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER}) {
+      spvc_resources_get_resource_list_for_type(all, type, &list, &count);
+      for (size_t i = 0; i < count; ++i) {
+        spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
+        spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
+      }
+    }
   }
   // Stage variables, named by semantic.
   std::string declarations, prologue, epilogue;
@@ -428,6 +457,7 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
   }
   result.replace(main, 11, "void kvr_d3d_main()");
   if (result.compare(0, 13, "#version 330\n") == 0) result.replace(0, 13, "#version 330 core\n");
+  DropExtensionBlocks(&result);
   AddHelpers(&result);
   result += declarations + "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
   out->glsl = result;
