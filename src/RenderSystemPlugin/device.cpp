@@ -195,6 +195,13 @@ HRESULT CKVRRenderer::OnLostDevice() {
       result = hr;
     }
   }
+  // The shared texture parameters hold default-pool textures, which would keep Reset failing.
+  if (effect_SkyBox.effect) {
+    for (D3DXHANDLE handle : {effect_SkyBox.sm_angles_texture, effect_SkyBox.cube_face_idx_texture,
+                              effect_SkyBox._2D_shadow_map, effect_SkyBox.cube_shadow_map}) {
+      if (handle) effect_SkyBox.effect->SetTexture(handle, nullptr);
+    }
+  }
   ReleaseDefaultPoolResources();
   if (FAILED(result)) Write(logger, Line::Error, "OnLostDevice() failed.", true);
   return result;

@@ -10,10 +10,12 @@
 #include <ICoreRenderer.h>
 #include <IEngine.h>
 #include <IRenderStatusEvent.h>
+#include <IRenderer.h>
 #include <d3dx9.h>
 #include <kvr_d3d9_host.h>
 #include <kvr_win32_host.h>
 
+#include "capture_logger.h"
 #include "effect3D_desc.h"
 #include "renderer_test_hooks.h"
 
@@ -57,7 +59,8 @@ class RendererDevice : public ::testing::Test {
     KvrSetDebugOutputSink(&CaptureDebug, nullptr);
     ASSERT_EQ(GetEngine(&engine), S_OK);
     const RenderSettings settings = {800, 600, 32, 0, 0, 1};
-    ASSERT_EQ(engine->Initialize(0, "renderer test", settings, 33, "renderer_device_test.log", 0), S_OK);
+    ASSERT_EQ(engine->Initialize(0, "renderer test", settings, 33, "renderer_device_test.log", 0), S_OK)
+        << KvrD3D9GetShaderLog();
     void* plugin = nullptr;
     ASSERT_EQ(engine->GetPlugin(&plugin, PLUGIN_KIND_RENDERER, 0), S_OK);
     renderer = static_cast<ICoreRenderer*>(plugin);
@@ -72,6 +75,7 @@ class RendererDevice : public ::testing::Test {
     if (renderer) renderer->Release();
     if (engine) engine->Release();
     KvrSetDebugOutputSink(nullptr, nullptr);
+    KvrD3D9ResetTestHooks();
   }
 
   int DebugLine(const std::string& text, int from = 0) const {
@@ -211,6 +215,65 @@ TEST_F(RendererDevice, ShutdownLeavesNoDeviceAndLaterCallsFailCleanly) {
   KvrD3D9Counters counters = {};
   KvrD3D9GetCounters(&counters);
   EXPECT_EQ(counters.devices, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererDevice, ShadowResourcesFollowTheSwitchesAndMissingFormatsTurnThemOff) {
+  CaptureLogger log;
+  ASSERT_EQ(renderer->SetLogger(&log), S_OK);
+  EXPECT_EQ(hooks->CountShadowResources(), 0u);  // off by default
+  EXPECT_EQ(hooks->SetShadowMaps(true, true, 256, 256, 128, 64, 64), E_FAIL);  // only without a device
+
+  IRenderer* full = nullptr;
+  ASSERT_EQ(renderer->QueryInterface(IID_IRenderer, reinterpret_cast<void**>(&full)), S_OK);
+  const HWND window = hooks->GetWindow();
+  const DisplayMode mode = {800, 600, 0, 2};
+  ASSERT_EQ(full->DestroyDevice(), S_OK);
+  ASSERT_EQ(hooks->SetShadowMaps(true, true, 256, 256, 128, 64, 64), S_OK);
+  ASSERT_EQ(full->CreateDevice(window, 0, &mode, false, 2, 1, 0, true), S_OK);
+  bool shadow2D = false, shadowCube = false;
+  hooks->GetShadowFlags(&shadow2D, &shadowCube);
+  EXPECT_TRUE(shadow2D);
+  EXPECT_TRUE(shadowCube);
+  EXPECT_EQ(hooks->CountShadowResources(), 6u);
+  EXPECT_GE(log.Find("begin 0 Poisson disk information:"), 0);
+
+  CEffect3DDesc desc;
+  desc.lighting_model = 2;
+  desc.active_light_count = 1;
+  desc.sm_estimate_sample_count = 4;
+  desc.sm_overall_sample_count = 32;
+  HRESULT hr = E_FAIL;
+  EXPECT_NE(hooks->GetEffect3D(desc, &hr), nullptr);
+  EXPECT_EQ(hr, S_OK);
+
+  // A lost device releases every default-pool resource; the reset makes them again.
+  KvrD3D9SetDeviceLost(device = hooks->GetDevice(), TRUE);
+  EXPECT_EQ(renderer->Present(), D3DERR_DEVICELOST);
+  KvrD3D9SetDeviceLost(device, FALSE);
+  FpsTimer();
+  EXPECT_EQ(hooks->CountShadowResources(), 6u);
+  EXPECT_EQ(renderer->Present(), S_OK);
+
+  // Without R32F render targets the cube shadow map is switched off; the device still starts.
+  ASSERT_EQ(full->DestroyDevice(), S_OK);
+  KvrD3D9OverrideFormat(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_R32F, D3DERR_NOTAVAILABLE);
+  ASSERT_EQ(full->CreateDevice(window, 0, &mode, false, 2, 1, 0, true), S_OK);
+  EXPECT_EQ(log.Count("begin 3 CheckDeviceFormat() for cube shadow map texture failed"), 1);
+  hooks->GetShadowFlags(&shadow2D, &shadowCube);
+  EXPECT_TRUE(shadow2D);
+  EXPECT_FALSE(shadowCube);
+  EXPECT_EQ(hooks->CountShadowResources(), 3u);
+  device = hooks->GetDevice();
+  EXPECT_EQ(renderer->Present(), S_OK);
+  full->Release();
+  ILogger* coreLogger = nullptr;
+  engine->GetLogger(&coreLogger);
+  renderer->SetLogger(coreLogger);
+  coreLogger->Release();
 }
 
 }  // namespace
