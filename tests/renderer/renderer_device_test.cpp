@@ -3,6 +3,7 @@
 // the "Render status" events, and mode changes with their window styles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,74 @@ TEST_F(RendererDevice, ShadowResourcesFollowTheSwitchesAndMissingFormatsTurnThem
   engine->GetLogger(&coreLogger);
   renderer->SetLogger(coreLogger);
   coreLogger->Release();
+}
+
+}  // namespace
+
+namespace {
+
+void SetFloats(ID3DXEffect* effect, const char* name, std::initializer_list<float> values, bool element = false) {
+  D3DXHANDLE handle = effect->GetParameterByName(nullptr, name);
+  if (element) handle = effect->GetParameterElement(handle, 0);
+  ASSERT_NE(handle, nullptr) << name;
+  ASSERT_EQ(effect->SetFloatArray(handle, values.begin(), static_cast<UINT>(values.size())), S_OK) << name;
+}
+
+TEST_F(RendererDevice, LambertQuadMatchesTheLightingFormula) {
+  CEffect3DDesc desc;
+  desc.lighting_model = 1;
+  desc.active_light_count = 1;
+  HRESULT hr = E_FAIL;
+  ID3DXEffect* effect = hooks->GetEffect3D(desc, &hr);
+  ASSERT_EQ(hr, S_OK);
+
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  for (const char* name : {"world_matrix", "view_matrix", "projection_matrix", "normal_transform"})
+    ASSERT_EQ(effect->SetMatrix(effect->GetParameterByName(nullptr, name), &identity), S_OK) << name;
+  const float ambient[4] = {0.1f, 0.15f, 0.05f, 1.0f};
+  const float diffuse[3] = {0.8f, 0.6f, 0.4f};
+  const float light[3] = {1.0f, 0.9f, 0.7f};
+  SetFloats(effect, "mat_ambient", {ambient[0], ambient[1], ambient[2], ambient[3]});
+  SetFloats(effect, "mat_diffuse", {diffuse[0], diffuse[1], diffuse[2]});
+  SetFloats(effect, "light_dir", {0.0f, 0.0f, -1.0f}, true);
+  SetFloats(effect, "light_diffuse", {light[0], light[1], light[2]}, true);
+  ASSERT_EQ(effect->SetInt(effect->GetParameterElement(effect->GetParameterByName(nullptr, "light_type"), 0), 1), S_OK);
+
+  // A quad in clip space whose normal leans away from the light: N.L = 0.866.
+  const float n[3] = {0.3f, 0.4f, 0.8660254f};
+  struct Vertex {
+    float x, y, z, nx, ny, nz;
+  } quad[4] = {{-0.5f, 0.5f, 0.5f, n[0], n[1], n[2]},
+               {0.5f, 0.5f, 0.5f, n[0], n[1], n[2]},
+               {-0.5f, -0.5f, 0.5f, n[0], n[1], n[2]},
+               {0.5f, -0.5f, 0.5f, n[0], n[1], n[2]}};
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                        D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), S_OK);
+  device->SetVertexDeclaration(declaration);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("SM_3_0")), S_OK);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+  ASSERT_EQ(passes, 4u);
+  ASSERT_EQ(effect->BeginPass(2), S_OK);  // first_light_pass
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), S_OK);
+  effect->EndPass();
+  effect->End();
+  declaration->Release();
+
+  const uint32_t pixel = BackBufferPixel(400, 300);
+  const float nDotL = n[2];
+  for (int channel = 0; channel < 3; ++channel) {
+    const float expected = std::min(1.0f, ambient[channel] + nDotL * light[channel] * diffuse[channel]);
+    const int shift = 16 - 8 * channel;  // red, green, blue
+    EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), expected * 255.0f, 2.0) << "channel " << channel;
+  }
+  EXPECT_EQ(BackBufferPixel(10, 10), 0xFF000000u);  // outside the quad: the clear colour
+  EXPECT_EQ(renderer->Present(), S_OK);
 }
 
 }  // namespace
