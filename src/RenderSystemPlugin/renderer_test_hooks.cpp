@@ -1,6 +1,36 @@
 #include "renderer_test_hooks.h"
 
 #include "CKVRRenderer.h"
+#include "IUnknown_functions_definitions.h"
+#include "texture_target.h"
+
+namespace {
+
+// A texture for render-target tests, shaped as the renderer's own textures are.
+class CTestTexture2D : public CRefCount,
+                       public smart_pointers::CParentPtr<CKVRRenderer>,
+                       public IRenderer::ITexture2D,
+                       public ITextureTarget {
+ public:
+  CTestTexture2D(CKVRRenderer* renderer, IDirect3DTexture9* texture) : CParentPtr(renderer), texture_(texture) {}
+  ~CTestTexture2D() override {
+    if (copy_) copy_->Release();
+    texture_->Release();
+  }
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  IDirect3DTexture9* GetD3DTexture() override { return texture_; }
+  IDirect3DTexture9*& SystemMemoryCopy() override { return copy_; }
+  CKVRRenderer* GetOwner() override { return GetParent(); }
+
+ private:
+  IDirect3DTexture9* texture_;
+  IDirect3DTexture9* copy_ = nullptr;
+};
+
+KVR_DEFINE_QUERY_INTERFACE(CTestTexture2D, IRenderer::ITexture2D, IID_IRenderer_ITexture2D,
+                           GetParent()->GetLogger())
+
+}  // namespace
 
 HRESULT CRendererTestHooks::QueryInterface(REFIID iid, void** out) { return renderer_.QueryInterface(iid, out); }
 ULONG CRendererTestHooks::AddRef() { return renderer_.AddRef(); }
@@ -67,3 +97,22 @@ uint32_t CRendererTestHooks::CountShadowResources() {
 IDirect3DDevice9* CRendererTestHooks::GetDevice() { return renderer_.GetDevice(); }
 
 HWND__* CRendererTestHooks::GetWindow() { return renderer_.window; }
+
+HRESULT CRendererTestHooks::CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                                                IRenderer::ITexture2D** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  IDirect3DDevice9* device = renderer_.GetDevice();
+  if (!device) return E_FAIL;
+  IDirect3DTexture9* texture = nullptr;
+  HRESULT hr = device->CreateTexture(width, height, levels, 0, static_cast<D3DFORMAT>(format), D3DPOOL_MANAGED,
+                                     &texture, nullptr);
+  if (FAILED(hr)) return hr;
+  *out = new CTestTexture2D(&renderer_, texture);
+  return S_OK;
+}
+
+IDirect3DTexture9* CRendererTestHooks::GetD3DTexture(IRenderer::ITexture2D* texture) {
+  ITextureTarget* target = dynamic_cast<ITextureTarget*>(texture);
+  return target ? target->GetD3DTexture() : nullptr;
+}

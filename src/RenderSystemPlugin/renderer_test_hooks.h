@@ -3,12 +3,13 @@
 // reaches the effects and the 3D variant cache. Not part of the engine's interfaces.
 #pragma once
 
-#include <Unknwn.h>
+#include <IRenderer.h>
 
 #include "effect3D_desc.h"
 
 struct ID3DXEffect;
 struct IDirect3DDevice9;
+struct IDirect3DTexture9;
 struct HWND__;
 class CKVRRenderer;
 
@@ -29,6 +30,11 @@ struct IKvrRendererTestHooks : public IUnknown {
   virtual uint32_t CountShadowResources() = 0;
   virtual IDirect3DDevice9* GetDevice() = 0;
   virtual HWND__* GetWindow() = 0;
+  // A managed texture of this renderer that can be a render target (levels 0: the full chain;
+  // format a D3DFORMAT value), and the Direct3D texture behind such a texture (not referenced).
+  virtual HRESULT CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                                      IRenderer::ITexture2D** out) = 0;
+  virtual IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -47,6 +53,9 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   uint32_t CountShadowResources() override;
   IDirect3DDevice9* GetDevice() override;
   HWND__* GetWindow() override;
+  HRESULT CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                              IRenderer::ITexture2D** out) override;
+  IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) override;
 
  private:
   CKVRRenderer& renderer_;

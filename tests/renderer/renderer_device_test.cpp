@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,85 @@ TEST_F(RendererDevice, LambertQuadMatchesTheLightingFormula) {
   }
   EXPECT_EQ(BackBufferPixel(10, 10), 0xFF000000u);  // outside the quad: the clear colour
   EXPECT_EQ(renderer->Present(), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// Level `level` of the texture as 0xAARRGGBB values, row by row.
+std::vector<uint32_t> ReadLevel(IDirect3DTexture9* texture, UINT level) {
+  D3DSURFACE_DESC desc = {};
+  texture->GetLevelDesc(level, &desc);
+  std::vector<uint32_t> pixels(static_cast<size_t>(desc.Width) * desc.Height);
+  D3DLOCKED_RECT locked = {};
+  EXPECT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+  for (UINT y = 0; y < desc.Height; ++y)
+    std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
+                desc.Width * 4);
+  texture->UnlockRect(level);
+  return pixels;
+}
+
+void ExpectMeanAtSmallestLevel(IDirect3DTexture9* texture) {
+  const std::vector<uint32_t> top = ReadLevel(texture, 0);
+  const std::vector<uint32_t> last = ReadLevel(texture, texture->GetLevelCount() - 1);
+  ASSERT_EQ(last.size(), 1u);
+  for (int shift = 0; shift < 32; shift += 8) {
+    double sum = 0;
+    for (uint32_t p : top) sum += (p >> shift) & 0xFF;
+    EXPECT_NEAR(static_cast<double>((last[0] >> shift) & 0xFF), sum / top.size(), 2.0) << "shift " << shift;
+  }
+}
+
+TEST_F(RendererDevice, TextureTargetIsCopiedBackWithItsMipmaps) {
+  IRenderer* full = nullptr;
+  ASSERT_EQ(renderer->QueryInterface(IID_IRenderer, reinterpret_cast<void**>(&full)), S_OK);
+  IRenderer::ITexture2D* target = nullptr;
+  ASSERT_EQ(hooks->CreateTargetTexture(64, 64, 0, D3DFMT_A8R8G8B8, &target), S_OK);
+  IDirect3DTexture9* texture = hooks->GetD3DTexture(target);
+  ASSERT_EQ(texture->GetLevelCount(), 7u);
+
+  ASSERT_EQ(full->SetRenderTarget(target), S_OK);  // cleared to the clear colour
+  const D3DRECT left = {0, 0, 32, 64};
+  device->Clear(1, &left, D3DCLEAR_TARGET, 0xFF3060C0, 1.0f, 0);
+  EXPECT_EQ(renderer->DrawSystemText(40, 20, 1.0f, 1.0f, 1.0f, 1.0f, "X"), S_OK);
+  EXPECT_EQ(renderer->DrawSystemText(40, 20, 1.0f, 1.0f, 1.0f, 1.0f, ""), S_OK);
+  ASSERT_EQ(full->SetRenderTarget(nullptr), S_OK);
+
+  const std::vector<uint32_t> pixels = ReadLevel(texture, 0);
+  EXPECT_EQ(pixels[10 * 64 + 5], 0xFF3060C0u);   // left half
+  EXPECT_EQ(pixels[60 * 64 + 60], 0xFF000000u);  // right half: the clear colour
+  int lit = 0;  // the glyph's pixels, in the right half only
+  for (int y = 0; y < 64; ++y)
+    for (int x = 32; x < 64; ++x) lit += pixels[y * 64 + x] != 0xFF000000u;
+  EXPECT_GT(lit, 3);
+  ExpectMeanAtSmallestLevel(texture);
+  EXPECT_EQ(BackBufferPixel(400, 300), 0xFF000000u);  // the back buffer is the target again
+  EXPECT_EQ(renderer->Present(), S_OK);
+
+  IRenderer::ITexture2D* opaque = nullptr;
+  ASSERT_EQ(hooks->CreateTargetTexture(16, 16, 1, D3DFMT_X8R8G8B8, &opaque), S_OK);
+  CaptureLogger log;
+  renderer->SetLogger(&log);
+  EXPECT_EQ(full->SetRenderTarget(opaque), E_FAIL);
+  EXPECT_EQ(log.Count("warning failure to set texture as render target: unsupported format"), 1);
+  ILogger* coreLogger = nullptr;
+  engine->GetLogger(&coreLogger);
+  renderer->SetLogger(coreLogger);
+  coreLogger->Release();
+  opaque->Release();
+
+  // Multisampled: drawn into a 4-sample surface and resolved before the copy.
+  ASSERT_EQ(renderer->SetMultisampling(4, 0), S_OK);
+  device = hooks->GetDevice();
+  ASSERT_EQ(full->SetRenderTarget(target), S_OK);
+  device->Clear(1, &left, D3DCLEAR_TARGET, 0xFF20A040, 1.0f, 0);
+  ASSERT_EQ(full->SetRenderTarget(nullptr), S_OK);
+  EXPECT_EQ(ReadLevel(texture, 0)[10 * 64 + 5], 0xFF20A040u);
+  ExpectMeanAtSmallestLevel(texture);
+  target->Release();
+  full->Release();
 }
 
 }  // namespace
