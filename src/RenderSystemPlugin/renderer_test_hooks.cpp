@@ -116,3 +116,10 @@ IDirect3DTexture9* CRendererTestHooks::GetD3DTexture(IRenderer::ITexture2D* text
   ITextureTarget* target = dynamic_cast<ITextureTarget*>(texture);
   return target ? target->GetD3DTexture() : nullptr;
 }
+
+HRESULT CRendererTestHooks::CompileEffect3D(const CEffect3DDesc& desc) {
+  if (!renderer_.GetDevice()) return E_FAIL;
+  HRESULT hr = E_FAIL;
+  CEffect_3D variant(renderer_, desc, hr);
+  return hr;
+}

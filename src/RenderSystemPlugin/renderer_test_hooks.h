@@ -35,6 +35,8 @@ struct IKvrRendererTestHooks : public IUnknown {
   virtual HRESULT CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
                                       IRenderer::ITexture2D** out) = 0;
   virtual IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) = 0;
+  // Compiles the variant outside the cache and discards it (for timing the compiler).
+  virtual HRESULT CompileEffect3D(const CEffect3DDesc& desc) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -56,6 +58,7 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   HRESULT CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
                               IRenderer::ITexture2D** out) override;
   IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) override;
+  HRESULT CompileEffect3D(const CEffect3DDesc& desc) override;
 
  private:
   CKVRRenderer& renderer_;
