@@ -11,10 +11,15 @@ function(kvr_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KVR_TEST_DIR})
+  # The environment rides on the test command (env VAR=value ... program), which keeps a list of
+  # variables intact where test properties would flatten it.
+  if(T_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${T_ENV}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${KVR_TEST_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}")
+    PROPERTIES LABELS ${T_LABEL})
 endfunction()
 
 # kvr_plugin(<name> SOURCES ...): a shared library loaded by the core from build/bin.

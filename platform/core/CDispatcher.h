@@ -3,9 +3,9 @@
 // re-entrant, since handlers raise events while an event is being dispatched.
 #pragma once
 
-#include <vector>
-
 #include <IEventSystem.h>
+
+#include <vector>
 
 class CDispatcher : public IEventSystem {
  public:
@@ -16,7 +16,7 @@ class CDispatcher : public IEventSystem {
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override;
-  ULONG Release() override;  // lives with the engine; Release never deletes it
+  ULONG Release() override;                          // lives with the engine; Release never deletes it
   HRESULT SetTarget(IEventSystem* target) override;  // E_FAIL: the dispatcher forwards nowhere
   // S_OK when any event system handled the event, else E_FAIL.
   HRESULT Dispatch(IEvent* event) override;

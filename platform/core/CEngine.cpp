@@ -1,13 +1,12 @@
 #include "CEngine.h"
 
+#include <SDL.h>
 #include <dlfcn.h>
+#include <kvr_win32_host.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
-
-#include <SDL.h>
-#include <kvr_win32_host.h>
 
 #include "CEvent.h"
 #include "IInputFeed.h"
@@ -41,7 +40,8 @@ CEngine* CEngine::Get() {
   return g_engine;
 }
 
-CEngine::CEngine() : fileSystem_(&logger_), core_(&logger_, &fileSystem_), host_(&logger_, &fileSystem_, &dispatcher_, &core_) {
+CEngine::CEngine()
+    : fileSystem_(&logger_), core_(&logger_, &fileSystem_), host_(&logger_, &fileSystem_, &dispatcher_, &core_) {
   core_.SetHost(&host_);
 }
 
@@ -75,19 +75,24 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   }
   const std::string logPath = logName && *logName ? logName : "kvr.log";
   if (logPath.size() >= CFileSystem::kMaxPath || !logger_.OpenFile(logPath))
-    logger_.Warning(("Core: cannot create the log file \"" + logPath.substr(0, 200) + "\"; logging to stderr only.").c_str());
+    logger_.Warning(
+        ("Core: cannot create the log file \"" + logPath.substr(0, 200) + "\"; logging to stderr only.").c_str());
   options_ = ReadHeadlessOptions(&logger_);
 
   periodMs_ = updatePeriodMs;
   if (periodMs_ < 0 || periodMs_ > 10000) {
-    logger_.Warning(("Core: update period " + std::to_string(updatePeriodMs) + " ms out of range; 33 ms used.").c_str());
+    logger_.Warning(
+        ("Core: update period " + std::to_string(updatePeriodMs) + " ms out of range; 33 ms used.").c_str());
     periodMs_ = 33;
   }
   if (options_.frameMs >= 0) periodMs_ = options_.frameMs;
 
-  if (settings.width == 0 || settings.height == 0 || settings.width > kMaxWindowSide || settings.height > kMaxWindowSide) {
-    logger_.Write(("Core: window size " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
-                   " refused.").c_str(), LOG_FATAL);
+  if (settings.width == 0 || settings.height == 0 || settings.width > kMaxWindowSide ||
+      settings.height > kMaxWindowSide) {
+    logger_.Write(
+        ("Core: window size " + std::to_string(settings.width) + "x" + std::to_string(settings.height) + " refused.")
+            .c_str(),
+        LOG_FATAL);
     return E_FAIL;
   }
   settings_ = settings;
@@ -147,8 +152,12 @@ void CEngine::PumpInput(uint32_t frame, size_t* nextCommand) {
   int windowWidth = 0, windowHeight = 0;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   // Positions reach the plugins in back-buffer pixels, also when the window has another size.
-  auto scaleX = [&](int x) { return windowWidth > 0 ? static_cast<int32_t>(int64_t(x) * settings_.width / windowWidth) : x; };
-  auto scaleY = [&](int y) { return windowHeight > 0 ? static_cast<int32_t>(int64_t(y) * settings_.height / windowHeight) : y; };
+  auto scaleX = [&](int x) {
+    return windowWidth > 0 ? static_cast<int32_t>(int64_t(x) * settings_.width / windowWidth) : x;
+  };
+  auto scaleY = [&](int y) {
+    return windowHeight > 0 ? static_cast<int32_t>(int64_t(y) * settings_.height / windowHeight) : y;
+  };
 
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -168,7 +177,9 @@ void CEngine::PumpInput(uint32_t frame, size_t* nextCommand) {
         if (!event.key.repeat)
           Feed(InputRecord::ScanKey, event.key.keysym.scancode, 0, 0, event.type == SDL_KEYDOWN, false);
         break;
-      case SDL_MOUSEMOTION: Feed(InputRecord::MouseMove, 0, scaleX(event.motion.x), scaleY(event.motion.y), false, false); break;
+      case SDL_MOUSEMOTION:
+        Feed(InputRecord::MouseMove, 0, scaleX(event.motion.x), scaleY(event.motion.y), false, false);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         Feed(InputRecord::Button, event.button.button, scaleX(event.button.x), scaleY(event.button.y),
@@ -201,7 +212,9 @@ void CEngine::TakeScreenshots(uint32_t frame) {
     auto save = reinterpret_cast<SaveScreenshotFunc>(FindLayerFunction("KvrD3D9SaveScreenshot"));
     if (!save) {
       logger_.Warning(("KVR_SCREENSHOT: screenshots unavailable (the Direct3D 9 layer offers no "
-                       "KvrD3D9SaveScreenshot); " + shot.path + " not written.").c_str());
+                       "KvrD3D9SaveScreenshot); " +
+                       shot.path + " not written.")
+                          .c_str());
       continue;
     }
     const HRESULT result = save(windowHandle_, shot.path.c_str());
@@ -239,8 +252,9 @@ HRESULT CEngine::Run() {
     if (ICoreRenderer* renderer = host_.Renderer()) {
       const HRESULT result = renderer->Present();
       if (result != lastPresent_)
-        logger_.Write(("Core: Present returns " + HexResult(result) + " from frame " + std::to_string(frame) + ".").c_str(),
-                      LOG_DETAIL);
+        logger_.Write(
+            ("Core: Present returns " + HexResult(result) + " from frame " + std::to_string(frame) + ".").c_str(),
+            LOG_DETAIL);
       lastPresent_ = result;
     }
     KvrSetFrameNumber(frame);

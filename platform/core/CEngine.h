@@ -10,9 +10,9 @@
 // update period; then destroy, the plugins' close and the window's end.
 #pragma once
 
-#include <cstddef>
-
 #include <IEngine.h>
+
+#include <cstddef>
 
 #include "CCore.h"
 #include "CDispatcher.h"

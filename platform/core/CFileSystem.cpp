@@ -58,8 +58,8 @@ bool CFileSystem::CheckPath(const char* path, const char* operation) {
   if (!path || !*path) return false;
   const size_t length = strnlen(path, kMaxPath);
   if (length < kMaxPath) return true;
-  logger_->Warning((std::string("File system: ") + operation + ": path longer than " +
-                    std::to_string(kMaxPath - 1) + " bytes refused.")
+  logger_->Warning((std::string("File system: ") + operation + ": path longer than " + std::to_string(kMaxPath - 1) +
+                    " bytes refused.")
                        .c_str());
   return false;
 }

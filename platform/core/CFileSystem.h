@@ -6,10 +6,10 @@
 // forgets them (ForgetHandlers) right before that.
 #pragma once
 
+#include <IFileSystem.h>
+
 #include <map>
 #include <string>
-
-#include <IFileSystem.h>
 
 class CLogger;
 
@@ -30,8 +30,7 @@ class CFileSystem : public IFileSystem {
   HRESULT Exists(const char* path) override;
   HRESULT Open(const char* path, IFile** out) override;
   HRESULT Load(const char* path, IFileTransfer** out) override;
-  HRESULT RegisterFormat(const char* description, const char* extension, ResourceKind kind,
-                         IUnknown* handler) override;
+  HRESULT RegisterFormat(const char* description, const char* extension, ResourceKind kind, IUnknown* handler) override;
 
  private:
   bool CheckPath(const char* path, const char* operation);

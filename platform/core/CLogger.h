@@ -4,13 +4,13 @@
 // used as a format. Thread-safe: the game's mixer thread may log.
 #pragma once
 
+#include <ILogger.h>
+
 #include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <ILogger.h>
 
 enum class LogRecordKind { Write, BeginEntry, EndEntry, Info, AddLine, Warning, Error };
 

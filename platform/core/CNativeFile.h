@@ -2,10 +2,10 @@
 // every requested byte; Seek from the end counts back (size - offset), as archive entries do.
 #pragma once
 
+#include <IFile.h>
+
 #include <cstdio>
 #include <string>
-
-#include <IFile.h>
 
 class CNativeFile final : public IFile {
  public:

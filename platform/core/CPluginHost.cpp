@@ -120,8 +120,8 @@ bool CPluginHost::LoadOne(const std::string& path, bool required) {
   plugin.object->SetCore(core_);
   plugin.object->SetLogger(static_cast<ILogger*>(logger_));
   plugins_.push_back(plugin);
-  logger_->Info(("Plugin " + std::string(Text(record.name)) + " " + Text(record.version) + " (" +
-                 Text(record.vendor) + ") loaded.")
+  logger_->Info(("Plugin " + std::string(Text(record.name)) + " " + Text(record.version) + " (" + Text(record.vendor) +
+                 ") loaded.")
                     .c_str());
   return true;
 }
@@ -143,7 +143,10 @@ HRESULT CPluginHost::Start(HWND window, const RenderSettings& settings) {
   Plugin* renderer = FindPlugin(PLUGIN_KIND_RENDERER);
   if (!renderer || !renderer_) return E_FAIL;
   HRESULT result = renderer->postInit();
-  if (SUCCEEDED(result)) result = renderer_->Initialize(window, 0, &settings);
+  if (SUCCEEDED(result)) {
+    rendererInitialized_ = true;  // Shutdown then ends whatever Initialize began, even if it failed
+    result = renderer_->Initialize(window, 0, &settings);
+  }
   if (FAILED(result)) {
     logger_->BeginEntry("Core: the renderer could not be initialised.", LOG_FATAL);
     logger_->AddLine(("file: " + renderer->path).c_str());
@@ -151,7 +154,6 @@ HRESULT CPluginHost::Start(HWND window, const RenderSettings& settings) {
     logger_->EndEntry();
     return result;
   }
-  rendererStarted_ = true;
   PostInit(PLUGIN_KIND_INPUT);
   PostInit(PLUGIN_KIND_FILE_FORMATS);
   return PostInit(PLUGIN_KIND_SCENES);
@@ -168,14 +170,18 @@ void CPluginHost::Close() {
     // The file formats plugin deletes the handlers it registered, whatever their counts.
     if (kind == PLUGIN_KIND_FILE_FORMATS) fileSystem_->ForgetHandlers();
     plugin->close();
+    plugin->object = nullptr;  // GetPlugin must not hand out a closed plugin's object
   }
   fileSystem_->ForgetHandlers();
   if (Plugin* renderer = FindPlugin(PLUGIN_KIND_RENDERER)) {
-    if (rendererStarted_) renderer_->Shutdown();
+    if (rendererInitialized_) renderer_->Shutdown();
     renderer->close();
-    renderer->object->Release();
+    ICommonPlugin* object = renderer->object;
+    renderer->object = nullptr;
+    renderer_ = nullptr;
+    object->Release();  // the creation reference, normally the last
   }
   plugins_.clear();
   renderer_ = nullptr;
-  rendererStarted_ = false;
+  rendererInitialized_ = false;
 }

@@ -10,11 +10,11 @@
 // singletons, and stay mapped until the process ends (event systems are never destroyed).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <ICommonPlugin.h>
 #include <ICoreRenderer.h>
+
+#include <string>
+#include <vector>
 
 class CLogger;
 class CFileSystem;
@@ -60,5 +60,5 @@ class CPluginHost {
   IUnknown* core_;
   std::vector<Plugin> plugins_;
   ICoreRenderer* renderer_ = nullptr;
-  bool rendererStarted_ = false;
+  bool rendererInitialized_ = false;
 };

@@ -1,11 +1,11 @@
 #include "HeadlessOptions.h"
 
+#include <ILogger.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <ILogger.h>
 
 namespace {
 
@@ -90,8 +90,8 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     if (words.empty()) continue;
     ScriptCommand command{};
     if (!ParseCommand(words, &command)) {
-      Warn(logger, "KVR_SCRIPT: " + name + ":" + std::to_string(number) + ": malformed command \"" + shown +
-                       "\", skipped.");
+      Warn(logger,
+           "KVR_SCRIPT: " + name + ":" + std::to_string(number) + ": malformed command \"" + shown + "\", skipped.");
       continue;
     }
     commands.push_back(command);
@@ -107,8 +107,8 @@ std::vector<Screenshot> ParseScreenshots(const std::string& spec, ILogger* logge
   for (std::string item; std::getline(items, item, ',');) {
     const size_t colon = item.find(':');
     Screenshot shot{0, std::string()};
-    if (colon == std::string::npos || !ParseWhole(item.substr(0, colon), kMaxFrame, &shot.frame) ||
-        shot.frame == 0 || colon + 1 >= item.size()) {
+    if (colon == std::string::npos || !ParseWhole(item.substr(0, colon), kMaxFrame, &shot.frame) || shot.frame == 0 ||
+        colon + 1 >= item.size()) {
       Warn(logger, "KVR_SCREENSHOT: malformed item \"" + item.substr(0, 80) + "\" (expected F:path.png), skipped.");
       continue;
     }
@@ -131,7 +131,8 @@ HeadlessOptions ReadHeadlessOptions(ILogger* logger) {
     if (ParseWhole(value, 10000, &ms))
       options.frameMs = static_cast<int32_t>(ms);
     else
-      Warn(logger, "KVR_FRAME_MS: \"" + std::string(value).substr(0, 40) + "\" is no period from 0 to 10000 ms; ignored.");
+      Warn(logger,
+           "KVR_FRAME_MS: \"" + std::string(value).substr(0, 40) + "\" is no period from 0 to 10000 ms; ignored.");
   }
   if (const char* value = std::getenv("KVR_SCRIPT"); value && *value) {
     std::ifstream file(value, std::ios::binary);

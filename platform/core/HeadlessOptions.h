@@ -30,8 +30,8 @@ struct Screenshot {
 };
 
 struct HeadlessOptions {
-  uint32_t frames = 0;  // 0: until Quit or the window closes
-  int32_t frameMs = -1;  // < 0: the game's period
+  uint32_t frames = 0;                // 0: until Quit or the window closes
+  int32_t frameMs = -1;               // < 0: the game's period
   std::vector<ScriptCommand> script;  // in frame order, file order within a frame
   std::vector<Screenshot> screenshots;
   std::string pluginDir;  // empty: the folder of libCore.so

@@ -1,10 +1,10 @@
 // Small text helpers for the core's log messages.
 #pragma once
 
+#include <Unknwn.h>
+
 #include <cstdio>
 #include <string>
-
-#include <Unknwn.h>
 
 inline std::string HexResult(HRESULT result) {
   char text[16];

@@ -4,10 +4,10 @@
 // kept with a reference.
 #pragma once
 
+#include <IInputEvent.h>
+
 #include <cstring>
 #include <string>
-
-#include <IInputEvent.h>
 
 #include "CEventSystem.h"
 #include "crc32.h"

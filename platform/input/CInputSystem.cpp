@@ -1,8 +1,8 @@
 #include "CInputSystem.h"
 
-#include <algorithm>
-
 #include <SDL.h>
+
+#include <algorithm>
 
 #include "CEventSystem.h"
 #include "CInputEvent.h"

@@ -13,11 +13,11 @@
 // Nothing is raised unless acquired.
 #pragma once
 
-#include <deque>
-
-#include <IInputSystem.h>
 #include <ICore.h>
+#include <IInputSystem.h>
 #include <ILogger.h>
+
+#include <deque>
 
 #include "IInputFeed.h"
 
