@@ -51,6 +51,8 @@ bool CKVRRenderer::IsOutsideClip(const Rect* clip, const float* xy, size_t count
   const Rect area = clip ? *clip
                          : Rect{0, 0, static_cast<int32_t>(display_mode.width),
                                 static_cast<int32_t>(display_mode.height)};
+  // An empty clip shows nothing: everything is outside it.
+  if (area.right <= area.left || area.bottom <= area.top) return true;
   const float left = static_cast<float>(area.left), top = static_cast<float>(area.top);
   const float right = static_cast<float>(area.right), bottom = static_cast<float>(area.bottom);
   bool allLeft = true, allRight = true, allTop = true, allBottom = true;

@@ -77,14 +77,9 @@ HRESULT CKVRRenderer::CreateFontsFromTransfer(IFileTransfer* transfer, const Ite
     // Every entry is written, so a failed call leaves no stale pointers for the caller.
     for (int32_t i = 0; i < n; ++i) out[i] = nullptr;
 
-    // The bitmap fonts, each checked to be one.
+    // The bitmap fonts, each checked to be one. Items belong to the transfer (one owner), so
+    // the interfaces found are used without references of their own.
     std::vector<IFBitmapFont*> fonts;
-    struct Release {
-      std::vector<IFBitmapFont*>& fonts;
-      ~Release() {
-        for (IFBitmapFont* font : fonts) font->Release();
-      }
-    } releaseFonts{fonts};
     for (int32_t item = 0, found = 0; found < n; ++item) {
       int32_t index = item;
       if (list) {

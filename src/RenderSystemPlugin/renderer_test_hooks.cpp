@@ -128,3 +128,5 @@ HRESULT CRendererTestHooks::CompileEffect3D(const CEffect3DDesc& desc) {
   CEffect_3D variant(renderer_, desc, hr);
   return hr;
 }
+
+ICore* CRendererTestHooks::GetCore() { return renderer_.core; }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include <IFTexture.h>
@@ -229,12 +228,13 @@ HRESULT CKVRRenderer::CreateTextures(uint32_t count, const Texture2DDesc* descs,
 // One texture item of a transfer as a description and level data (pixels owned by `buffer`).
 HRESULT CKVRRenderer::ReadTransferTexture(IUnknown* item, Texture2DDesc& desc, Texture2DLevelData& level,
                                           std::vector<uint8_t>& buffer) {
+  // Items belong to the transfer (one owner; the first Release destroys them): the interface
+  // found here is used without a reference of its own.
   IFTexture* texture = nullptr;
   if (!item || FAILED(item->QueryInterface(IID_IFTexture, reinterpret_cast<void**>(&texture))) || !texture) {
     KVR_REPORT(logger, LOG_ERROR, E_FAIL, "item is not a texture");
     return E_FAIL;
   }
-  std::unique_ptr<IFTexture, void (*)(IFTexture*)> hold(texture, [](IFTexture* t) { t->Release(); });
   TextureDesc info = {};
   HRESULT hr = texture->GetDesc(&info);
   if (FAILED(hr)) {
