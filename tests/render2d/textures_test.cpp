@@ -7,6 +7,7 @@
 #include <stb_image_write.h>
 
 #include <d3d9.h>
+#include <kvr_d3d9_host.h>
 
 #include "render2d_fixture.h"
 
@@ -104,6 +105,41 @@ TEST_F(Render2D, CodesOutsideTheTableGiveNullAndTheOthersAreStillCreated) {
   EXPECT_EQ(desc.format, 7u);
   out[1]->Release();
   out[3]->Release();
+}
+
+TEST_F(Render2D, EveryMipLevelIsCopiedWithItsOwnSize) {
+  // 4 x 4 with its chain of 3; each level's rows are its own width, behind a wider pitch.
+  std::vector<uint8_t> levels[3];
+  Texture2DLevelData data[3];
+  for (int j = 0; j < 3; ++j) {
+    const uint32_t side = 4u >> j, pitch = 64;
+    levels[j].assign(pitch * side, 0xEE);
+    for (uint32_t y = 0; y < side; ++y)
+      for (uint32_t x = 0; x < side * 4; ++x) levels[j][y * pitch + x] = uint8_t(16 * j + x);
+    data[j] = {levels[j].data(), pitch};
+  }
+  const Texture2DDesc desc = {4, 4, 0, 5};
+  IRenderer::ITexture2D* texture = nullptr;
+  ASSERT_EQ(renderer->CreateTextures(1, &desc, data, &texture), S_OK);
+  for (uint32_t j = 0; j < 3; ++j) {
+    Texture2DLevelData mapped = {};
+    ASSERT_EQ(texture->Map(j, 0, &mapped), S_OK);
+    const uint8_t* row = static_cast<const uint8_t*>(mapped.pixels) + mapped.pitch * ((4u >> j) - 1);
+    for (uint32_t x = 0; x < (4u >> j) * 4; ++x) EXPECT_EQ(row[x], uint8_t(16 * j + x)) << j << " " << x;
+    EXPECT_EQ(texture->Unmap(j), S_OK);
+  }
+  texture->Release();
+}
+
+TEST_F(Render2D, DeviceFailuresOfCreationAreReportedPerTexture) {
+  const Texture2DDesc descs[2] = {{4, 4, 1, 5}, {4, 4, 1, 5}};
+  IRenderer::ITexture2D* out[2] = {};
+  KvrD3D9InjectResult("CreateTexture", E_OUTOFMEMORY);
+  EXPECT_EQ(renderer->CreateTextures(2, descs, nullptr, out), E_OUTOFMEMORY);
+  EXPECT_EQ(out[0], nullptr);
+  ASSERT_NE(out[1], nullptr);
+  EXPECT_GE(log.Find("begin 3 failure to create texture 0"), 0);
+  out[1]->Release();
 }
 
 TEST_F(Render2D, FormatCodesRoundTripThroughTheirDirect3DFormats) {
