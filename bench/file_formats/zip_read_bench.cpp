@@ -1,6 +1,6 @@
-// Reads every entry of a generated 50 MB archive of 320 deflated files through the zip file
-// system (as the core's IFileSystem::Open hands it archive paths), against `unzip -p` on the same
-// archive in the same run, and prints the throughput ratio.
+// Reads every entry of a generated 50 MB archive of 320 deflated files through the core's file
+// system (IFileSystem::Open hands archive paths to the registered zip file system), against
+// `unzip -p` on the same archive in the same run, and prints the throughput ratio.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CFileSystem.h"
+#include "CLogger.h"
 #include "C_ZIP_FileSystem.h"
 #include "ff_fixtures.h"
 
@@ -58,14 +60,21 @@ const Archive& TheArchive() {
   return archive;
 }
 
-void BM_ZipFileSystemReadAll(benchmark::State& state) {
+void BM_CoreFileSystemZipReadAll(benchmark::State& state) {
   const Archive& archive = TheArchive();
+  CLogger logger;
+  logger.SetStderr(false);
+  CFileSystem fileSystem(&logger);
   C_ZIP_FileSystem* zip = new C_ZIP_FileSystem(nullptr);
+  if (FAILED(fileSystem.RegisterFormat("zip", "zip", RESOURCE_KIND_ARCHIVE, zip))) state.SkipWithError("no zip");
   std::vector<char> buffer;
   for (auto _ : state) {
     for (const std::string& name : archive.names) {
       IFile* file = nullptr;
-      zip->Open((archive.path + ";" + name).c_str(), FILE_MODE_READ, &file);
+      if (FAILED(fileSystem.Open((archive.path + ";" + name).c_str(), &file))) {
+        state.SkipWithError("open failed");
+        break;
+      }
       uint32_t size = 0;
       file->GetSize(&size);
       buffer.resize(size);
@@ -77,7 +86,7 @@ void BM_ZipFileSystemReadAll(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * archive.bytes);
   delete zip;
 }
-BENCHMARK(BM_ZipFileSystemReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CoreFileSystemZipReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_UnzipPipe(benchmark::State& state) {
   const Archive& archive = TheArchive();
@@ -96,14 +105,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const auto rate = run.counters.find("bytes_per_second");
       if (rate == run.counters.end()) continue;
-      if (run.benchmark_name().find("ZipFileSystem") != std::string::npos) ours_ = rate->second;
+      if (run.benchmark_name().find("CoreFileSystem") != std::string::npos) ours_ = rate->second;
       if (run.benchmark_name().find("Unzip") != std::string::npos) theirs_ = rate->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (ours_ > 0 && theirs_ > 0) std::printf("zip file system / unzip -p throughput: %.2fx\n", ours_ / theirs_);
+    if (ours_ > 0 && theirs_ > 0) std::printf("core file system (zip) / unzip -p throughput: %.2fx\n", ours_ / theirs_);
   }
 
  private:

@@ -92,14 +92,7 @@ UINT BufferData::MaxIndex(bool index32) {
 }
 
 CVertexBuffer::CVertexBuffer(CDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : ChildObject(device, pool), m_data(this, size, usage), m_fvf(fvf) {}
-
-HRESULT CVertexBuffer::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = Device();
-  Device()->AddRef();
-  return D3D_OK;
-}
+    : ResourceObject(device, pool), m_data(this, size, usage), m_fvf(fvf) {}
 
 HRESULT CVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -108,14 +101,7 @@ HRESULT CVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 }
 
 CIndexBuffer::CIndexBuffer(CDevice* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : ChildObject(device, pool), m_data(this, size, usage), m_format(format) {}
-
-HRESULT CIndexBuffer::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = Device();
-  Device()->AddRef();
-  return D3D_OK;
-}
+    : ResourceObject(device, pool), m_data(this, size, usage), m_format(format) {}
 
 HRESULT CIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;

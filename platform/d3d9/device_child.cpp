@@ -11,6 +11,18 @@ DeviceChild::DeviceChild(CDevice* device, D3DPOOL pool, bool counted) : m_device
   device->ChildCreated(pool == D3DPOOL_DEFAULT);
 }
 
+IDirect3DDevice9* DeviceChild::DeviceInterface() const { return m_device; }
+
+// An object only bindings kept alive comes back to life when the device hands it out again.
+ULONG DeviceChild::PublicAddRef() {
+  const ULONG refs = ++m_publicRefs;
+  if (refs == 1 && m_counted) {
+    m_device->AddRef();
+    m_device->ChildCreated(m_pool == D3DPOOL_DEFAULT);
+  }
+  return refs;
+}
+
 ULONG DeviceChild::PublicRelease() {
   const ULONG refs = --m_publicRefs;
   if (refs != 0) return refs;

@@ -22,8 +22,9 @@ class DeviceChild {
   virtual ~DeviceChild() = default;
 
   CDevice* Device() const { return m_device; }
+  IDirect3DDevice9* DeviceInterface() const;  // the device as the interfaces hand it out
   D3DPOOL Pool() const { return m_pool; }
-  virtual ULONG PublicAddRef() { return ++m_publicRefs; }
+  virtual ULONG PublicAddRef();
   virtual ULONG PublicRelease();
   virtual void BindAddRef() { ++m_bindRefs; }
   virtual void BindRelease();

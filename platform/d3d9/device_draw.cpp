@@ -301,7 +301,15 @@ void CDevice::ApplyRenderStates() {
     if (src == D3DBLEND_BOTHSRCALPHA) dst = D3DBLEND_INVSRCALPHA;
     if (src == D3DBLEND_BOTHINVSRCALPHA) dst = D3DBLEND_SRCALPHA;
     const bool separate = m_rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
-    const DWORD srcA = separate ? m_rs[D3DRS_SRCBLENDALPHA] : src, dstA = separate ? m_rs[D3DRS_DESTBLENDALPHA] : dst;
+    DWORD srcA = separate ? m_rs[D3DRS_SRCBLENDALPHA] : src, dstA = separate ? m_rs[D3DRS_DESTBLENDALPHA] : dst;
+    // A target without alpha reads alpha 1, as Direct3D does, whatever GL stored there.
+    if (m_renderTarget && !m_renderTarget->format().hasAlpha) {
+      auto opaque = [](DWORD& b) {
+        if (b == D3DBLEND_DESTALPHA) b = D3DBLEND_ONE;
+        if (b == D3DBLEND_INVDESTALPHA) b = D3DBLEND_ZERO;
+      };
+      for (DWORD* b : {&src, &dst, &srcA, &dstA}) opaque(*b);
+    }
     const DWORD op = m_rs[D3DRS_BLENDOP], opA = separate ? m_rs[D3DRS_BLENDOPALPHA] : op;
     if (c.Changed(GlStateCache::kBlendFunc, BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA)))
       gl.BlendFuncSeparate(BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA));
@@ -330,11 +338,11 @@ void CDevice::ApplyRenderStates() {
   c.Capability(gl, GlStateCache::kOffsetPoint, GL_POLYGON_OFFSET_POINT, offset);
   if (offset && c.Changed(GlStateCache::kOffset, Bits(slope))) gl.PolygonOffset(slope, 0.0f);
 
+  // Alpha is written even to targets without alpha (blending and read-back treat it as 1):
+  // a partial colour mask makes Mesa's software rasterizer far slower on every state change.
   const DWORD mask = m_rs[D3DRS_COLORWRITEENABLE];
-  // Targets without alpha keep alpha 1, as Direct3D reads it.
-  const bool alphaTarget = !m_renderTarget || m_renderTarget->format().hasAlpha;
-  if (c.Changed(GlStateCache::kColorMask, mask, alphaTarget))
-    gl.ColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0 && alphaTarget);
+  if (c.Changed(GlStateCache::kColorMask, mask))
+    gl.ColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
 
   c.Capability(gl, GlStateCache::kScissor, GL_SCISSOR_TEST, m_rs[D3DRS_SCISSORTESTENABLE] != 0);
   if (m_rs[D3DRS_SCISSORTESTENABLE] &&
@@ -362,22 +370,14 @@ void CDevice::ApplyRenderStates() {
 Program* CDevice::SelectProgram(CVertexDeclaration* decl) {
   CVertexShader* vs = m_vertexShader.get();
   CPixelShader* ps = m_pixelShader.get();
-  std::string key;
   FfpVertexKey vkey;
-  if (vs) {
-    key = "v" + std::to_string(vs->code().serial);
-  } else {
-    vkey.pretransformed = decl->pretransformed();
-    vkey.hasColor0 = decl->Find(D3DDECLUSAGE_COLOR, 0) != nullptr;
-    vkey.hasColor1 = decl->Find(D3DDECLUSAGE_COLOR, 1) != nullptr;
-    key = vkey.Encode();
-  }
   FfpPixelKey pkey;
   std::memset(pkey.stages, 0, sizeof pkey.stages);
+  std::string pixelKey;
   if (ps) {
-    key += "p" + std::to_string(ps->code().serial);
+    pixelKey = "p" + std::to_string(ps->code().serial);
+    vkey.varyings = ps->code().varyings;
   } else {
-    pkey.varyings = vs ? vs->code().varyings : 0x3FFu;
     for (UINT i = 0; i < kStages; ++i) {
       const DWORD* t = m_tss[i];
       if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -398,8 +398,25 @@ Program* CDevice::SelectProgram(CVertexDeclaration* decl) {
                    : tex->format().kind == kDepth ? kTextureShadow
                                                   : kTexture2D;
     }
-    key += pkey.Encode();
+    // The varyings the stages read: diffuse, specular where an argument names it, and the
+    // coordinates of the stages that sample. A generated vertex stage writes only those.
+    uint32_t needs = 1u;
+    for (UINT i = 0; i < pkey.count; ++i) {
+      const FfpPixelKey::Stage& st = pkey.stages[i];
+      for (uint8_t arg : {st.colorArg[0], st.colorArg[1], st.colorArg[2], st.alphaArg[0], st.alphaArg[1], st.alphaArg[2]})
+        if ((arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR) needs |= 2u;
+      if (st.texture != kNoTexture) needs |= 4u << st.texCoord;
+    }
+    pkey.varyings = vs ? vs->code().varyings : needs;
+    vkey.varyings = needs;
+    pixelKey = pkey.Encode();
   }
+  if (!vs) {
+    vkey.pretransformed = decl->pretransformed();
+    vkey.hasColor0 = decl->Find(D3DDECLUSAGE_COLOR, 0) != nullptr;
+    vkey.hasColor1 = decl->Find(D3DDECLUSAGE_COLOR, 1) != nullptr;
+  }
+  const std::string key = (vs ? "v" + std::to_string(vs->code().serial) : vkey.Encode()) + pixelKey;
   auto it = m_programs.find(key);
   if (it != m_programs.end()) {
     m_currentProgram = it->second.get();

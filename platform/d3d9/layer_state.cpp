@@ -13,8 +13,9 @@ struct Hooks {
   std::mutex mutex;
   KvrDirect3DFactory factory = nullptr;
   void* factoryContext = nullptr;
-  KvrD3D9Backend backend = KVR_D3D9_BACKEND_GL;
-  bool traceEnabled = false;
+  // Read on every device call, so atomics rather than the mutex.
+  std::atomic<KvrD3D9Backend> backend{KVR_D3D9_BACKEND_GL};
+  std::atomic<bool> traceEnabled{false};
   std::string trace, traceCopy;
   std::map<D3DFORMAT, std::vector<D3DDISPLAYMODE>> modes;
   bool hasDesktop = false;
@@ -39,10 +40,7 @@ Counters& LiveCounters() {
   return counters;
 }
 
-KvrD3D9Backend CurrentBackend() {
-  std::lock_guard<std::mutex> lock(H().mutex);
-  return H().backend;
-}
+KvrD3D9Backend CurrentBackend() { return H().backend; }
 
 bool TakeInjectedResult(const char* method, HRESULT* result) {
   Hooks& h = H();
@@ -105,7 +103,6 @@ void SetShaderLog(const std::string& text) {
 }
 
 bool TraceEnabled(bool recordingDevice) {
-  std::lock_guard<std::mutex> lock(H().mutex);
   return recordingDevice || H().traceEnabled || H().backend == KVR_D3D9_BACKEND_RECORDING;
 }
 

@@ -98,7 +98,8 @@ std::string Op(uint8_t op, const std::string& a0, const std::string& a1, const s
 }  // namespace
 
 std::string FfpVertexKey::Encode() const {
-  return std::string("f") + (pretransformed ? 'T' : 't') + (hasColor0 ? 'C' : 'c') + (hasColor1 ? 'S' : 's');
+  return std::string("f") + (pretransformed ? 'T' : 't') + (hasColor0 ? 'C' : 'c') + (hasColor1 ? 'S' : 's') +
+         std::to_string(varyings);
 }
 
 std::string FfpPixelKey::Encode() const {
@@ -132,10 +133,14 @@ std::string FfpVertexShader(const FfpVertexKey& key) {
   s += kVertexUniforms;
   s += "uniform vec4 kvr_viewport;\nuniform mat4 kvr_wvp;\n";
   s += key.pretransformed ? "in vec4 kvr_in_9_0;\n" : "in vec4 kvr_in_0_0;\n";
-  if (key.hasColor0) s += "in vec4 kvr_in_10_0;\n";
-  if (key.hasColor1) s += "in vec4 kvr_in_10_1;\n";
-  for (int i = 0; i < 8; ++i) s += "in vec4 kvr_in_5_" + std::to_string(i) + ";\n";
-  for (const char* name : kVaryingNames) s += std::string("out vec4 ") + name + ";\n";
+  // Only what the pixel stage reads: fewer varyings make every draw cheaper on software GL.
+  const bool color0 = key.varyings & 1u, color1 = key.varyings & 2u;
+  if (key.hasColor0 && color0) s += "in vec4 kvr_in_10_0;\n";
+  if (key.hasColor1 && color1) s += "in vec4 kvr_in_10_1;\n";
+  for (int i = 0; i < 8; ++i)
+    if (key.varyings & (4u << i)) s += "in vec4 kvr_in_5_" + std::to_string(i) + ";\n";
+  for (int i = 0; i < 10; ++i)
+    if (key.varyings & (1u << i)) s += std::string("out vec4 ") + kVaryingNames[i] + ";\n";
   s += "void main() {\n";
   if (key.pretransformed) {
     // Screen pixels with Direct3D centres at integers; w = 1 / rhw keeps interpolation perspective-correct.
@@ -149,9 +154,11 @@ std::string FfpVertexShader(const FfpVertexKey& key) {
     s += "  gl_Position = kvr_wvp * kvr_in_0_0;\n";
     s += kVertexFixUp;
   }
-  s += key.hasColor0 ? "  kvr_v_COLOR0 = kvr_in_10_0;\n" : "  kvr_v_COLOR0 = vec4(1.0);\n";
-  s += key.hasColor1 ? "  kvr_v_COLOR1 = kvr_in_10_1;\n" : "  kvr_v_COLOR1 = vec4(0.0);\n";
-  for (int i = 0; i < 8; ++i) s += "  kvr_v_TEXCOORD" + std::to_string(i) + " = kvr_in_5_" + std::to_string(i) + ";\n";
+  if (color0) s += key.hasColor0 ? "  kvr_v_COLOR0 = kvr_in_10_0;\n" : "  kvr_v_COLOR0 = vec4(1.0);\n";
+  if (color1) s += key.hasColor1 ? "  kvr_v_COLOR1 = kvr_in_10_1;\n" : "  kvr_v_COLOR1 = vec4(0.0);\n";
+  for (int i = 0; i < 8; ++i)
+    if (key.varyings & (4u << i))
+      s += "  kvr_v_TEXCOORD" + std::to_string(i) + " = kvr_in_5_" + std::to_string(i) + ";\n";
   s += "  gl_PointSize = kvr_pointSize;\n}\n";
   return s;
 }

@@ -16,6 +16,7 @@ namespace kvr_d3d9 {
 struct FfpVertexKey {
   bool pretransformed = false;
   bool hasColor0 = false, hasColor1 = false;
+  uint32_t varyings = 0x3FF;  // the kvr_v_* outputs the pixel stage reads (bits as FfpPixelKey)
   std::string Encode() const;
 };
 

@@ -33,13 +33,42 @@ class ChildObject : public Interface, public DeviceChild {
   }
   ULONG AddRef() override { return PublicAddRef(); }
   ULONG Release() override { return PublicRelease(); }
+  HRESULT GetDevice(IDirect3DDevice9** device) override {
+    if (!device) return D3DERR_INVALIDCALL;
+    *device = DeviceInterface();
+    (*device)->AddRef();
+    return D3D_OK;
+  }
+};
+
+// The parts of IDirect3DResource9 that mean nothing on GL.
+template <class Interface, const IID&... Iids>
+class ResourceObject : public ChildObject<Interface, Iids...> {
+ public:
+  using ChildObject<Interface, Iids...>::ChildObject;
+  DWORD SetPriority(DWORD) override { return 0; }
+  DWORD GetPriority() override { return 0; }
+  void PreLoad() override {}
+};
+
+class TextureData;
+// The parts of IDirect3DBaseTexture9 shared by 2D and cube textures.
+template <class Interface, const IID&... Iids>
+class TextureObject : public ResourceObject<Interface, Iids...> {
+ public:
+  using ResourceObject<Interface, Iids...>::ResourceObject;
+  DWORD SetLOD(DWORD) override { return 0; }
+  DWORD GetLOD() override { return 0; }
+  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3D_OK; }
+  D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_LINEAR; }
+  void GenerateMipSubLevels() override {}
 };
 
 class TextureData;
 
 // A surface: a level (and face) of a texture, the device's back buffer or auto depth, or a
 // stand-alone render target, depth surface or offscreen plain surface.
-class CSurface final : public ChildObject<IDirect3DSurface9, IID_IDirect3DResource9, IID_IDirect3DSurface9> {
+class CSurface final : public ResourceObject<IDirect3DSurface9, IID_IDirect3DResource9, IID_IDirect3DSurface9> {
  public:
   enum Kind { kLevel, kImplicit, kStandalone };
   // A level surface of a texture.
@@ -48,10 +77,6 @@ class CSurface final : public ChildObject<IDirect3DSurface9, IID_IDirect3DResour
   CSurface(CDevice* device, Kind kind, const D3DSURFACE_DESC& desc, bool lockable);
   ~CSurface() override;
 
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
-  DWORD SetPriority(DWORD) override { return 0; }
-  DWORD GetPriority() override { return 0; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
   HRESULT GetContainer(REFIID iid, void** container) override;
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
@@ -155,23 +180,14 @@ class TextureData {
 // Reaches the storage behind a texture interface of this layer (null for foreign objects).
 TextureData* AsTextureData(IDirect3DBaseTexture9* texture);
 
-class CTexture final : public ChildObject<IDirect3DTexture9, IID_IDirect3DResource9, IID_IDirect3DBaseTexture9,
+class CTexture final : public TextureObject<IDirect3DTexture9, IID_IDirect3DResource9, IID_IDirect3DBaseTexture9,
                                           IID_IDirect3DTexture9> {
  public:
   CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format, D3DPOOL pool);
   TextureData& data() { return m_data; }
 
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
-  DWORD SetPriority(DWORD) override { return 0; }
-  DWORD GetPriority() override { return 0; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-  DWORD SetLOD(DWORD) override { return 0; }
-  DWORD GetLOD() override { return 0; }
   DWORD GetLevelCount() override { return m_data.levels(); }
-  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3D_OK; }
-  D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_LINEAR; }
-  void GenerateMipSubLevels() override {}
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return m_data.GetLevelDesc(level, desc); }
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override { return m_data.GetSurface(0, level, surface); }
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
@@ -184,23 +200,14 @@ class CTexture final : public ChildObject<IDirect3DTexture9, IID_IDirect3DResour
   TextureData m_data;
 };
 
-class CCubeTexture final : public ChildObject<IDirect3DCubeTexture9, IID_IDirect3DResource9, IID_IDirect3DBaseTexture9,
+class CCubeTexture final : public TextureObject<IDirect3DCubeTexture9, IID_IDirect3DResource9, IID_IDirect3DBaseTexture9,
                                               IID_IDirect3DCubeTexture9> {
  public:
   CCubeTexture(CDevice* device, UINT edge, UINT levels, DWORD usage, const FormatInfo& format, D3DPOOL pool);
   TextureData& data() { return m_data; }
 
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
-  DWORD SetPriority(DWORD) override { return 0; }
-  DWORD GetPriority() override { return 0; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-  DWORD SetLOD(DWORD) override { return 0; }
-  DWORD GetLOD() override { return 0; }
   DWORD GetLevelCount() override { return m_data.levels(); }
-  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3D_OK; }
-  D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_LINEAR; }
-  void GenerateMipSubLevels() override {}
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return m_data.GetLevelDesc(level, desc); }
   HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override {
     return (UINT)face < 6 ? m_data.GetSurface(face, level, surface) : D3DERR_INVALIDCALL;
@@ -245,14 +252,10 @@ class BufferData {
   GLuint m_buffer = 0;
 };
 
-class CVertexBuffer final : public ChildObject<IDirect3DVertexBuffer9, IID_IDirect3DResource9, IID_IDirect3DVertexBuffer9> {
+class CVertexBuffer final : public ResourceObject<IDirect3DVertexBuffer9, IID_IDirect3DResource9, IID_IDirect3DVertexBuffer9> {
  public:
   CVertexBuffer(CDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
   BufferData& data() { return m_data; }
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
-  DWORD SetPriority(DWORD) override { return 0; }
-  DWORD GetPriority() override { return 0; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return m_data.Lock(offset, size, data, flags); }
   HRESULT Unlock() override { return m_data.Unlock(); }
@@ -263,15 +266,11 @@ class CVertexBuffer final : public ChildObject<IDirect3DVertexBuffer9, IID_IDire
   const DWORD m_fvf;
 };
 
-class CIndexBuffer final : public ChildObject<IDirect3DIndexBuffer9, IID_IDirect3DResource9, IID_IDirect3DIndexBuffer9> {
+class CIndexBuffer final : public ResourceObject<IDirect3DIndexBuffer9, IID_IDirect3DResource9, IID_IDirect3DIndexBuffer9> {
  public:
   CIndexBuffer(CDevice* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   BufferData& data() { return m_data; }
   D3DFORMAT format() const { return m_format; }
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
-  DWORD SetPriority(DWORD) override { return 0; }
-  DWORD GetPriority() override { return 0; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return m_data.Lock(offset, size, data, flags); }
   HRESULT Unlock() override { return m_data.Unlock(); }
@@ -286,7 +285,6 @@ class CVertexDeclaration final : public ChildObject<IDirect3DVertexDeclaration9,
  public:
   // counted false: a declaration the device made for SetFVF, owned by the device.
   CVertexDeclaration(CDevice* device, std::vector<D3DVERTEXELEMENT9> elements, bool counted = true);
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
   HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
   const std::vector<D3DVERTEXELEMENT9>& elements() const { return m_elements; }  // without the end marker
   const D3DVERTEXELEMENT9* Find(BYTE usage, BYTE index) const;
@@ -315,7 +313,6 @@ class CShader final : public ChildObject<Interface, Iid> {
  public:
   CShader(CDevice* device, ShaderCode code);
   ~CShader() override;
-  HRESULT GetDevice(IDirect3DDevice9** device) override;
   HRESULT GetFunction(void* data, UINT* size) override;
   const ShaderCode& code() const { return m_code; }
 

@@ -55,14 +55,6 @@ CShader<Interface, Iid>::~CShader() {
 }
 
 template <class Interface, const IID& Iid>
-HRESULT CShader<Interface, Iid>::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = this->Device();
-  this->Device()->AddRef();
-  return D3D_OK;
-}
-
-template <class Interface, const IID& Iid>
 HRESULT CShader<Interface, Iid>::GetFunction(void* data, UINT* size) {
   if (!size) return D3DERR_INVALIDCALL;
   const UINT bytes = (UINT)(m_code.blob.size() * sizeof(DWORD));

@@ -10,13 +10,13 @@
 namespace kvr_d3d9 {
 
 CSurface::CSurface(TextureData* container, UINT face, UINT level)
-    : ChildObject(container->owner()->Device(), container->pool(), false), m_kind(kLevel), m_container(container),
+    : ResourceObject(container->owner()->Device(), container->pool(), false), m_kind(kLevel), m_container(container),
       m_face(face), m_level(level), m_format(&container->format()) {
   container->GetLevelDesc(level, &m_desc);
 }
 
 CSurface::CSurface(CDevice* device, Kind kind, const D3DSURFACE_DESC& desc, bool lockable)
-    : ChildObject(device, desc.Pool, kind == kStandalone), m_kind(kind), m_desc(desc),
+    : ResourceObject(device, desc.Pool, kind == kStandalone), m_kind(kind), m_desc(desc),
       m_format(FindFormat(desc.Format)), m_lockable(lockable) {
   const bool target = (desc.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
   if (!target || lockable) {
@@ -82,13 +82,6 @@ void CSurface::BindRelease() {
     m_container->owner()->BindRelease();
   else if (m_kind == kStandalone)
     DeviceChild::BindRelease();
-}
-
-HRESULT CSurface::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = Device();
-  Device()->AddRef();
-  return D3D_OK;
 }
 
 HRESULT CSurface::GetContainer(REFIID iid, void** container) {

@@ -167,27 +167,13 @@ TextureData* AsTextureData(IDirect3DBaseTexture9* texture) {
 
 CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,
                    D3DPOOL pool)
-    : ChildObject(device, pool), m_data(this, D3DRTYPE_TEXTURE, width, height, levels, usage, format, pool) {
+    : TextureObject(device, pool), m_data(this, D3DRTYPE_TEXTURE, width, height, levels, usage, format, pool) {
   m_data.SetBase(this);
-}
-
-HRESULT CTexture::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = Device();
-  Device()->AddRef();
-  return D3D_OK;
 }
 
 CCubeTexture::CCubeTexture(CDevice* device, UINT edge, UINT levels, DWORD usage, const FormatInfo& format, D3DPOOL pool)
-    : ChildObject(device, pool), m_data(this, D3DRTYPE_CUBETEXTURE, edge, edge, levels, usage, format, pool) {
+    : TextureObject(device, pool), m_data(this, D3DRTYPE_CUBETEXTURE, edge, edge, levels, usage, format, pool) {
   m_data.SetBase(this);
-}
-
-HRESULT CCubeTexture::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = Device();
-  Device()->AddRef();
-  return D3D_OK;
 }
 
 }  // namespace kvr_d3d9

@@ -33,13 +33,6 @@ HRESULT CVertexDeclaration::Validate(const D3DVERTEXELEMENT9* elements, std::vec
   return D3D_OK;
 }
 
-HRESULT CVertexDeclaration::GetDevice(IDirect3DDevice9** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  *device = Device();
-  Device()->AddRef();
-  return D3D_OK;
-}
-
 HRESULT CVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) {
   if (!count) return D3DERR_INVALIDCALL;
   *count = (UINT)m_elements.size() + 1;

@@ -3,12 +3,12 @@
 // mipmap chain through a system-memory twin. Also the system font's text and the two simple
 // 2D shapes of ICoreRenderer.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "CKVRRenderer.h"
 #include "display_format.h"
 #include "renderer_log.h"
+#include "system_text_color.h"
 #include "texture_target.h"
 
 namespace {
@@ -43,13 +43,6 @@ class LevelLock {
   HRESULT result_;
   D3DLOCKED_RECT locked_ = {};
 };
-
-uint32_t Channel(float value) {
-  // NaN and out-of-range values are clamped before scaling (0.5 still gives 127).
-  if (!(value > 0.0f)) return 0;
-  if (value >= 1.0f) return 255;
-  return static_cast<uint32_t>(value * 255.0f);
-}
 
 }  // namespace
 
@@ -180,7 +173,7 @@ HRESULT CKVRRenderer::DrawSystemText(int32_t x, int32_t y, float r, float g, flo
     if (!text) return E_FAIL;
     if (!pSystemFont) return NoDevice(__FILE__, __LINE__);
     if (!*text) return S_OK;
-    const D3DCOLOR color = (Channel(a) << 24) | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
+    const D3DCOLOR color = SystemTextColor(r, g, b, a);
     RECT rect = {x, y, x + 1, y + 1};
     if (pSystemFont->DrawTextA(nullptr, text, -1, &rect, DT_NOCLIP, color) == 0) {
       KVR_REPORT(logger, LOG_ERROR, E_FAIL, "failure to draw system text");

@@ -120,6 +120,68 @@ TEST_F(D3DXDraw, StructArrayBySetValueAndMatrixBySetMatrix) {
   EXPECT_LE(ColorDistance(px[32 * kSize + 50], 0xFF40BF80), 1) << std::hex << px[32 * kSize + 50];
 }
 
+TEST_F(D3DXDraw, ThreeDimensionalVariantsCompileOnTheDeviceAndDraw) {
+  kvr::dx::test::VariantDesc lit, ambient;
+  ambient.lighting_model = 0;
+  ambient.ambient_diffuse_texture_type = 0;
+  ambient.sm_estimate_sample_count = ambient.sm_overall_sample_count = 0;
+  ID3DXEffect* effects[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const kvr::dx::test::VariantDesc& d = i == 0 ? lit : ambient;
+    include_.files.files["effect definition"] = d.Definition();
+    auto pairs = d.Macros();
+    std::vector<D3DXMACRO> macros;
+    for (auto& p : pairs) macros.push_back({p.first.c_str(), p.second.c_str()});
+    macros.push_back({nullptr, nullptr});
+    const char* text = "#include \"effect definition\"\n";
+    ID3DXBuffer* errors = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device_, text, static_cast<UINT>(strlen(text)), macros.data(), &include_, 0xC00, pool_,
+                               &effects[i], &errors),
+              S_OK)
+        << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "") << KvrD3D9GetShaderLog();
+    effects_.push_back(effects[i]);
+  }
+  // The ambient variant's first light pass writes mat_ambient.
+  D3DXMATRIX id;
+  D3DXMatrixIdentity(&id);
+  D3DXVECTOR4 ambientColour(0.0f, 0.25f, 1.0f, 1.0f);
+  for (const char* m : {"world_matrix", "view_matrix", "projection_matrix"}) ASSERT_EQ(effects[1]->SetMatrix(m, &id), S_OK);
+  ASSERT_EQ(effects[0]->SetVector("mat_ambient", &ambientColour), S_OK);  // shared through the pool
+  const float quad[] = {-1, -1, 0.5f, 1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f};
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->SetVertexDeclaration(decl_), D3D_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);  // the passes leave culling to the caller
+  ASSERT_EQ(effects[1]->SetTechnique("SM_3_0"), S_OK);
+  ASSERT_EQ(effects[1]->Begin(nullptr, D3DXFX_DONOTSAVESTATE), S_OK);
+  ASSERT_EQ(effects[1]->BeginPass(2), S_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 12), D3D_OK);
+  effects[1]->EndPass();
+  effects[1]->End();
+  device_->EndScene();
+  EXPECT_LE(ColorDistance(BackBuffer()[20 * kSize + 20], 0xFF0040FF), 1) << std::hex << BackBuffer()[20 * kSize + 20];
+}
+
+TEST_F(D3DXDraw, EffectsFromTheModulesResources) {
+  ID3DXEffect* e = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromResourceA(device_, nullptr, MAKEINTRESOURCE(101), nullptr, nullptr, 0x1800, nullptr, &e,
+                                          &errors),
+            S_OK);
+  EXPECT_EQ(errors, nullptr);  // no messages: no buffer
+  EXPECT_NE(e->GetParameterByName(nullptr, "PointSize_2D"), nullptr);
+  EXPECT_EQ(e->SetTechnique("_2D"), S_OK);
+  e->Release();
+  ASSERT_EQ(D3DXCreateEffectFromResourceA(device_, nullptr, MAKEINTRESOURCE(103), nullptr, nullptr, 0x1800, nullptr, &e,
+                                          nullptr),
+            S_OK);
+  EXPECT_NE(e->GetTechniqueByName("Sprite_FFP"), nullptr);
+  e->Release();
+  EXPECT_EQ(D3DXCreateEffectFromResourceA(device_, nullptr, MAKEINTRESOURCE(999), nullptr, nullptr, 0, nullptr, &e,
+                                          nullptr),
+            D3DXERR_INVALIDDATA);
+}
+
 TEST_F(D3DXDraw, FixedFunctionPassFollowsTextureFactorAfterCommitChanges) {
   ID3DXEffect* e = Make(R"(
 float4 factor = {1, 0, 0, 1};
@@ -236,6 +298,45 @@ TEST_F(D3DXDraw, TextureFromPngInMemoryWithMipChain) {
                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
                                                 nullptr, &t),
             D3DXERR_INVALIDDATA);
+}
+
+TEST_F(D3DXDraw, TextureCreationDefaultsConversionAndResizing) {
+  IDirect3DTexture9* t = nullptr;
+  D3DSURFACE_DESC d;
+  ASSERT_EQ(D3DXCreateTexture(device_, 0, 0, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 1u);
+  EXPECT_EQ(t->GetLevelCount(), 1u);
+  t->Release();
+  ASSERT_EQ(D3DXCreateTexture(device_, 6, 3, D3DX_DEFAULT, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &t), S_OK);
+  t->GetLevelDesc(0, &d);
+  EXPECT_EQ(d.Width, 8u);  // block formats round up to 4
+  EXPECT_EQ(d.Height, 4u);
+  EXPECT_EQ(t->GetLevelCount(), 4u);
+  t->Release();
+
+  // A PPM resized to 8x2 and converted to L8 and to DXT1.
+  std::string ppm = "P6 4 1 255\n";
+  for (int i = 0; i < 4; ++i) ppm += std::string(3, static_cast<char>(i * 80));
+  for (D3DFORMAT f : {D3DFMT_L8, D3DFMT_DXT1}) {
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, ppm.data(), static_cast<UINT>(ppm.size()), 8, 2, 1, 0, f,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &t),
+              S_OK);
+    EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PPM);
+    t->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Format, f);
+    EXPECT_EQ(d.Width, 8u);
+    if (f == D3DFMT_L8) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+      const uint8_t* row = static_cast<const uint8_t*>(lr.pBits);
+      EXPECT_LT(row[0], row[7]);  // the grey ramp survives the resize
+      t->UnlockRect(0);
+    }
+    t->Release();
+  }
 }
 
 TEST_F(D3DXDraw, SystemFontDrawsHelloInsideItsBox) {

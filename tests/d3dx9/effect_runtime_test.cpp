@@ -288,6 +288,73 @@ TEST_F(EffectRuntime, ConversionsBetweenBoolIntAndFloat) {
   EXPECT_EQ(d.Flags, D3DX_PARAMETER_SHARED);
 }
 
+TEST(EffectCreation, ThreeDimensionalVariantsCompileEveryShaderPair) {
+  FakeDevice device;
+  ID3DXEffectPool* pool = nullptr;
+  ASSERT_EQ(D3DXCreateEffectPool(&pool), S_OK);
+  test::VariantDesc descs[3];
+  descs[0].lighting_model = 0;
+  descs[0].sm_estimate_sample_count = descs[0].sm_overall_sample_count = 0;
+  descs[1].ambient_diffuse_texture_type = 0;
+  descs[2].lighting_model = 2;
+  descs[2].normal_technique = 1;
+  for (const test::VariantDesc& d : descs) {
+    SCOPED_TRACE(d.lighting_model);
+    Include include;
+    include.files.files["effect definition"] = d.Definition();
+    std::vector<D3DXMACRO> macros;
+    auto pairs = d.Macros();
+    for (auto& p : pairs) macros.push_back({p.first.c_str(), p.second.c_str()});
+    macros.push_back({nullptr, nullptr});
+    Created c = Create(device, "#include \"effect definition\"\n", pool, &include, macros.data());
+    ASSERT_EQ(c.hr, S_OK) << c.messages << (device.log.empty() ? "" : device.log.back());
+    // "3D.fxh" and its unguarded files are read once per shader pair.
+    EXPECT_EQ(std::count(include.files.opened.begin(), include.files.opened.end(), "3D.fxh"), 3);
+    EXPECT_EQ(std::count(include.files.opened.begin(), include.files.opened.end(), "3D ps.fxh"), 3);
+    D3DXHANDLE t = c.effect->GetTechniqueByName("SM_3_0");
+    D3DXTECHNIQUE_DESC td;
+    ASSERT_EQ(c.effect->GetTechniqueDesc(t, &td), S_OK);
+    EXPECT_EQ(td.Passes, d.lighting_model > 0 ? 4u : 3u);
+    ASSERT_EQ(c.effect->SetTechnique(t), S_OK);
+    ASSERT_EQ(c.effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), S_OK);
+    for (UINT p = 0; p < td.Passes; ++p) {
+      ASSERT_EQ(c.effect->BeginPass(p), S_OK);
+      EXPECT_NE(device.vertexShader, nullptr);
+      ASSERT_NE(device.pixelShader, nullptr);
+      // Lit passes that receive shadows compare depth through sampler2DShadow (ShadowMapSmpler).
+      const std::string& glsl = static_cast<test::FakePixelShader*>(device.pixelShader)->glsl;
+      bool receives = d.lighting_model >= 1 && d.sm_overall_sample_count > 0 && p >= 2;
+      EXPECT_EQ(glsl.find("uniform sampler2DShadow kvr_s") != std::string::npos, receives) << "pass " << p;
+      c.effect->EndPass();
+    }
+    c.effect->End();
+    c.effect->Release();
+  }
+  pool->Release();
+}
+
+// Malformed effect text is a compile error with a message, never a crash: every effect of the
+// fixtures cut short at many places, and with bytes flipped.
+TEST(EffectCreation, DamagedEffectTextFailsWithMessages) {
+  FakeDevice device;
+  Include include;
+  for (const char* name : {"2D.fx", "particles.fx", "SkyBox.fx", "lit.fx"}) {
+    std::string text = ReadFixture(name);
+    for (size_t cut = 0; cut < text.size(); cut += text.size() / 40 + 1) {
+      std::string damaged = text.substr(0, cut);
+      if (cut % 3 == 1 && !damaged.empty()) damaged[damaged.size() / 2] = "{};<>()#\"\n"[cut % 10];
+      Created c = Create(device, damaged, nullptr, &include);
+      if (SUCCEEDED(c.hr)) {
+        c.effect->Release();
+        continue;
+      }
+      EXPECT_EQ(c.effect, nullptr);
+      EXPECT_FALSE(c.messages.empty()) << name << " cut at " << cut;
+    }
+  }
+  EXPECT_EQ(device.refs, 1u);
+}
+
 TEST(EffectCreation, IncludesMacrosAndMessages) {
   FakeDevice device;
   Include include;
@@ -322,6 +389,12 @@ TEST(EffectCreation, IncludesMacrosAndMessages) {
                           nullptr);
   EXPECT_EQ(broken.hr, E_FAIL);
   EXPECT_NE(broken.messages.find("effect(3): error:"), std::string::npos) << broken.messages;
+
+  // Warnings come back on success too.
+  Created warned = Create(device, "#define A 1\n#define A 2\nfloat x = A;\n", nullptr);
+  ASSERT_EQ(warned.hr, S_OK);
+  EXPECT_EQ(warned.messages, "effect(2): warning: macro 'A' redefined\n");
+  warned.effect->Release();
 
   // A shared parameter re-declared with another type is refused by the pool.
   Created first = Create(device, "shared float4 x;\n", pool);

@@ -1,10 +1,14 @@
 // A device double for unit tests of the effect framework: it keeps the states, textures,
-// shaders and constant registers set on it, logs every state call, and draws nothing.
+// shaders and constant registers set on it, logs every state call, and draws nothing. Shader
+// sources are checked with glslang's GLSL front end, with a declaration put after the #version
+// line as the real device does.
 #pragma once
 
 #include <d3d9.h>
 
 #include <kvr_shader_blob.h>
+
+#include "effect/hlsl_compiler.h"
 
 #include <cstring>
 #include <map>
@@ -120,6 +124,12 @@ class FakeDevice final : public IDirect3DDevice9 {
     if (h.magic != KVR_SHADER_BLOB_MAGIC || h.stage != stage || h.constantCount > (stage == KVR_SHADER_VERTEX ? 256u : 224u) ||
         glsl.compare(0, 8, "#version") != 0 || glsl.find("void main(") == std::string::npos) {
       log.push_back("refused shader: " + std::to_string(h.constantCount) + " registers\n" + glsl);
+      return D3DERR_INVALIDCALL;
+    }
+    std::string wrapped = glsl, glslLog;
+    wrapped.insert(wrapped.find('\n') + 1, "uniform vec4 kvr_device_probe;\n");
+    if (!ValidateGlsl(wrapped, stage == KVR_SHADER_PIXEL, &glslLog)) {
+      log.push_back("invalid GLSL: " + glslLog + "\n" + glsl);
       return D3DERR_INVALIDCALL;
     }
     auto* s = new Shader;

@@ -1,12 +1,14 @@
-// The renderer's error entries, message formatting and exception guard.
+// The renderer's error entries, message formatting and exception guard; the system text colour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include <dxerr.h>
 
 #include "capture_logger.h"
 #include "renderer_log.h"
+#include "system_text_color.h"
 
 namespace {
 
@@ -41,6 +43,16 @@ TEST(RendererLog, GuardTurnsExceptionsIntoCodesWithOneEntry) {
   EXPECT_EQ(logger.lines[0], "begin 3 unknown exception");
   EXPECT_EQ(logger.lines.size(), 5u);
   EXPECT_EQ(KVR_GUARD(slot, []() -> HRESULT { return S_FALSE; }), S_FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemTextColor, ChannelsAreClampedThenTruncated) {
+  EXPECT_EQ(SystemTextColor(1.0f, 0.5f, 0.0f, 1.0f), 0xFFFF7F00u);  // 127.5 truncates to 127
+  EXPECT_EQ(SystemTextColor(2.0f, NAN, -1.0f, 0.2f), 0x33FF0000u);
+  EXPECT_EQ(SystemTextColor(INFINITY, -INFINITY, 0.999f, 1e9f), 0xFFFF00FEu);
 }
 
 }  // namespace

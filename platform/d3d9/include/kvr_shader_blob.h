@@ -4,6 +4,9 @@
 //  - float constants: the GLSL reads them from one std140 uniform block, "KvrConstantsVS" (256
 //    registers) or "KvrConstantsPS" (224 registers), laid out as vec4 registers c0, c1, ... The
 //    device uploads the registers set by Set{Vertex,Pixel}ShaderConstantF into it before each draw.
+//    Give the block an instance name ("uniform KvrConstantsVS { vec4 c[256]; } kvr_vsc;"): members
+//    of blocks without one share a namespace across the two stages, and GL refuses a program whose
+//    vertex and pixel blocks both name a member "c" with different sizes.
 //  - samplers: "uniform sampler2D|samplerCube|sampler2DShadow kvr_s<N>;" reads sampler stage N
 //    (vertex shaders: kvr_vs<N> reads D3DVERTEXTEXTURESAMPLER0 + N).
 //  - vertex inputs: "in <type> kvr_in_<usage>_<index>;" with the D3DDECLUSAGE number and usage index,

@@ -156,6 +156,7 @@ Effect::Effect(IDirect3DDevice9* device, EffectPool* pool, EffectDesc desc, std:
   device_->AddRef();
   if (pool_) pool_->AddRef();
   if (!desc_.techniques.empty()) technique_ = 0;
+  for (size_t i = 0; i < params_.size(); ++i) paramIndex_.emplace(params_[i].desc.name, static_cast<int>(i));
 }
 
 Effect::~Effect() {
@@ -183,9 +184,8 @@ ULONG Effect::Release() {
 }
 
 int Effect::FindParam(const std::string& name) const {
-  for (size_t i = 0; i < params_.size(); ++i)
-    if (params_[i].desc.name == name) return static_cast<int>(i);
-  return -1;
+  auto it = paramIndex_.find(name);
+  return it == paramIndex_.end() ? -1 : it->second;
 }
 
 D3DXHANDLE Effect::ParamHandle(int param, int element) {

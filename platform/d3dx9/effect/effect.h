@@ -48,6 +48,9 @@ class HandleTable {
   std::map<std::tuple<int, int, int, int>, std::unique_ptr<HandleObject>> handles_;
 };
 
+// Forgets the compiled programs kept by source (benchmarks measure cold creation with it).
+void ClearShaderCache();
+
 class EffectPool final : public ID3DXEffectPool {
  public:
   EffectPool();
@@ -174,6 +177,7 @@ class Effect final : public ID3DXEffect {
   std::vector<Param> params_;
   std::vector<Shader> shaders_;
   HandleTable handles_;
+  std::map<std::string, int> paramIndex_;  // by name, for the per-draw lookups
   int technique_ = -1;
   bool begun_ = false;
   int pass_ = -1;

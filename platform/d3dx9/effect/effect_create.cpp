@@ -1,5 +1,6 @@
 // Effect creation: preprocess, parse, join the pool, compile every shader object (programs are
-// cached in memory by their source, entry, profile and arguments), create the device shaders.
+// cached in memory by their preprocessed source, entry, profile and arguments, so by macro set
+// too), create the device shaders.
 #include "buffer.h"
 #include "effect/effect.h"
 #include "effect/effect_parser.h"
@@ -23,11 +24,23 @@ std::unordered_map<std::string, CompiledShader>& Cache() {
   return cache;
 }
 
+// Two unrelated 64-bit hashes (FNV-1a and a multiply-xorshift) of the text, and its length: the key stays small while
+// the preprocessed sources (tens of kilobytes each) are not kept.
+std::string SourceKey(const std::string& text) {
+  uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+  for (unsigned char c : text) {
+    a = (a ^ c) * 0x100000001b3ull;
+    b = (b + c) * 0x9e3779b185ebca87ull;
+    b ^= b >> 29;
+  }
+  return std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(text.size());
+}
+
 bool CompileCached(const EffectDesc& desc, const ShaderObject& shader, const PreprocessResult& pp,
                    CompiledShader* out, std::string* messages) {
   std::string key = shader.profile + '\0' + shader.entry + '\0';
   for (const std::string& a : shader.arguments) key += a + '\0';
-  key += desc.hlsl;
+  key += SourceKey(desc.hlsl);
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
     auto it = Cache().find(key);
@@ -53,6 +66,12 @@ HRESULT Finish(HRESULT hr, const std::string& messages, ID3DXBuffer** errors) {
 }
 
 }  // namespace
+
+void ClearShaderCache() {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  Cache().clear();
+}
+
 }  // namespace kvr::dx
 
 using kvr::dx::Effect;

@@ -26,6 +26,7 @@ struct TypeDesc {
   int rows = 1, cols = 1;  // float4x3: rows 4, cols 3; float3: rows 1, cols 3
   bool rowMajor = false;   // row_major qualifier (default column-major, as HLSL)
   bool vector = false;     // float1/float3 written as a vector type
+  bool shadow = false;     // sampler2DShadow: lookups compare against the texture's depth
   std::string structName;
   std::vector<MemberDesc> members;
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 
 namespace kvr::dx {
@@ -103,6 +104,7 @@ class Parser {
   bool Run() {
     RewriteOneComponentTypes();
     while (ok_ && !At(Token::End)) TopLevel();
+    if (ok_) RewriteShadowSamplers();
     return ok_;
   }
 
@@ -165,6 +167,56 @@ class Parser {
     }
   }
 
+  // A sampler2DShadow (our extension of the effect language: Direct3D 9 compares when a depth
+  // texture is bound, which the shader compiler cannot know) becomes a comparison sampler with a
+  // texture of its own, and tex2D/tex2Dlod/tex2Dproj on it become depth comparisons:
+  //   tex2D(s, p) and tex2Dlod(s, p) compare p.z at p.xy; tex2Dproj(s, p) compares p.z/p.w at p.xy/p.w.
+  void RewriteShadowSamplers() {
+    std::map<std::string, bool> shadow;
+    for (const ParamDesc& p : out_->params)
+      if (p.type.shadow) shadow[p.name] = true;
+    if (shadow.empty()) return;
+    struct Edit {
+      size_t begin, end;
+      std::string text;
+    };
+    std::vector<Edit> edits;
+    for (size_t i = 0; i + 3 < tokens_.size(); ++i) {
+      const Token& t = tokens_[i];
+      if (t.kind != Token::Ident) continue;
+      if (t.text == "sampler2DShadow" && tokens_[i + 1].kind == Token::Ident && shadow.count(tokens_[i + 1].text)) {
+        edits.push_back({t.begin, t.end, "Texture2D kvr_t_" + tokens_[i + 1].text + "; SamplerComparisonState"});
+        continue;
+      }
+      bool proj = t.text == "tex2Dproj";
+      if (!(proj || t.text == "tex2D" || t.text == "tex2Dlod") || tokens_[i + 1].text != "(" ||
+          !shadow.count(tokens_[i + 2].text) || tokens_[i + 3].text != ",")
+        continue;
+      size_t k = i + 4;
+      int depth = 0;
+      for (; k < tokens_.size() && tokens_[k].kind != Token::End; ++k) {
+        if (tokens_[k].text == "(") ++depth;
+        if (tokens_[k].text == ")" && depth-- == 0) break;
+      }
+      if (k >= tokens_.size() || tokens_[k].kind == Token::End) {
+        Fail("unterminated call on shadow sampler '" + tokens_[i + 2].text + "'");
+        return;
+      }
+      std::string arg = out_->hlsl.substr(tokens_[i + 3].end, tokens_[k].begin - tokens_[i + 3].end);
+      size_t breaks = static_cast<size_t>(std::count(arg.begin(), arg.end(), '\n'));
+      std::replace(arg.begin(), arg.end(), '\n', ' ');
+      const std::string& name = tokens_[i + 2].text;
+      std::string a = "(" + arg + ")";
+      std::string call = proj ? "kvr_t_" + name + ".SampleCmpLevelZero(" + name + ", " + a + ".xy / " + a + ".w, " + a +
+                                    ".z / " + a + ".w)"
+                              : "kvr_t_" + name + ".SampleCmpLevelZero(" + name + ", " + a + ".xy, " + a + ".z)";
+      // Keep the line count: the line breaks of the argument follow the call.
+      edits.push_back({t.begin, tokens_[k].end, "(" + call + ").xxxx" + std::string(breaks, '\n')});
+      i = k;
+    }
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) out_->hlsl.replace(it->begin, it->end - it->begin, it->text);
+  }
+
   // ---- types ----
   bool ParseType(const std::string& word, TypeDesc* type) {
     struct Base {
@@ -208,6 +260,12 @@ class Parser {
         {"sampler1D", BaseType::Sampler1D}, {"sampler2D", BaseType::Sampler2D}, {"sampler3D", BaseType::Sampler3D},
         {"samplerCUBE", BaseType::SamplerCube}, {"string", BaseType::String}, {"VertexShader", BaseType::VertexShader},
         {"PixelShader", BaseType::PixelShader}, {"void", BaseType::Void}};
+    if (word == "sampler2DShadow") {
+      *type = TypeDesc{};
+      type->base = BaseType::Sampler2D;
+      type->shadow = true;
+      return true;
+    }
     for (const Base& b : kObjects)
       if (IEquals(word, b.name)) {
         *type = TypeDesc{};

@@ -267,12 +267,9 @@ bool ActiveResources(spvc_compiler c, spvc_resources* res) {
 
 }  // namespace
 
-bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
-                         CompiledShader* out, std::string* messages) {
+bool HlslToSpirv(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
+                 std::vector<uint32_t>* spirv, std::string* messages) {
   InitGlslang();
-  *out = CompiledShader{};
-  out->pixel = shader.pixel;
-  out->version = VersionToken(shader.profile, shader.pixel);
   std::string where = source.Where(shader.line);
 
   std::string text = effect.hlsl, entry, error;
@@ -303,9 +300,17 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     *messages += LocateMessages(program.getInfoLog(), source);
     return false;
   }
-  std::vector<unsigned> spirv;
-  glslang::GlslangToSpv(*program.getIntermediate(stage), spirv);
+  spirv->clear();
+  glslang::GlslangToSpv(*program.getIntermediate(stage), *spirv);
+  return true;
+}
 
+bool SpirvToGlsl(const std::vector<uint32_t>& spirv, const ShaderObject& shader, const PreprocessResult& source,
+                 CompiledShader* out, std::string* messages) {
+  *out = CompiledShader{};
+  out->pixel = shader.pixel;
+  out->version = VersionToken(shader.profile, shader.pixel);
+  std::string where = source.Where(shader.line);
   SpvcContext holder;
   spvc_context ctx = nullptr;
   spvc_parsed_ir ir = nullptr;
@@ -351,10 +356,24 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
     spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationDescriptorSet);
   }
+  // Comparison samplers (sampler2DShadow) arrive as a texture and a sampler: GLSL combines them.
+  if (spvc_compiler_build_combined_image_samplers(c) == SPVC_SUCCESS) {
+    const spvc_combined_image_sampler* combined = nullptr;
+    size_t combinedCount = 0;
+    spvc_compiler_get_combined_image_samplers(c, &combined, &combinedCount);
+    for (size_t i = 0; i < combinedCount; ++i) {
+      uint32_t unit = static_cast<uint32_t>(out->samplers.size());
+      out->samplers.push_back({spvc_compiler_get_name(c, combined[i].sampler_id), unit});
+      spvc_compiler_set_name(c, combined[i].combined_id, ((shader.pixel ? "kvr_s" : "kvr_vs") + std::to_string(unit)).c_str());
+      spvc_compiler_unset_decoration(c, combined[i].combined_id, SpvDecorationBinding);
+      spvc_compiler_unset_decoration(c, combined[i].combined_id, SpvDecorationDescriptorSet);
+    }
+  }
   // Samplers and blocks the entry point never reads are still declared: no binding for them either.
   spvc_resources all = nullptr;
   if (spvc_compiler_create_shader_resources(c, &all) == SPVC_SUCCESS) {
-    for (spvc_resource_type type : {SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER}) {
+    for (spvc_resource_type type : {SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER,
+                                    SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS}) {
       spvc_resources_get_resource_list_for_type(all, type, &list, &count);
       for (size_t i = 0; i < count; ++i) {
         spvc_compiler_unset_decoration(c, list[i].id, SpvDecorationBinding);
@@ -462,6 +481,12 @@ bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, c
   result += declarations + "void main()\n{\n" + prologue + "    kvr_d3d_main();\n" + epilogue + "}\n";
   out->glsl = result;
   return true;
+}
+
+bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
+                         CompiledShader* out, std::string* messages) {
+  std::vector<uint32_t> spirv;
+  return HlslToSpirv(effect, shader, source, &spirv, messages) && SpirvToGlsl(spirv, shader, source, out, messages);
 }
 
 bool ValidateGlsl(const std::string& glsl, bool pixel, std::string* log) {

@@ -44,6 +44,12 @@ struct CompiledShader {
 inline constexpr uint32_t kVertexConstantBytes = 256 * 16;
 inline constexpr uint32_t kPixelConstantBytes = 224 * 16;
 
+// The two halves of CompileShaderObject (kept apart so that each can be measured).
+bool HlslToSpirv(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
+                 std::vector<uint32_t>* spirv, std::string* messages);
+bool SpirvToGlsl(const std::vector<uint32_t>& spirv, const ShaderObject& shader, const PreprocessResult& source,
+                 CompiledShader* out, std::string* messages);
+
 // False on failure; `messages` receives errors and warnings located through `source`.
 bool CompileShaderObject(const EffectDesc& effect, const ShaderObject& shader, const PreprocessResult& source,
                          CompiledShader* out, std::string* messages);

@@ -443,6 +443,9 @@ bool Preprocessor::Directive(int file, int line, const std::string& text, const 
       p = close + 1;
     }
     m.body = Trim(rest.substr(p));
+    auto old = macros_.find(macro);
+    if (old != macros_.end() && (old->second.body != m.body || old->second.params != m.params))
+      out_.errors += out_.files[file] + "(" + std::to_string(line) + "): warning: macro '" + macro + "' redefined\n";
     macros_[macro] = m;
     return true;
   }

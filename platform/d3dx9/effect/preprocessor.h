@@ -21,7 +21,7 @@ struct PreprocessResult {
   std::string text;                    // one output line per entry of `lines`
   std::vector<SourceLocation> lines;   // where each output line came from
   std::vector<std::string> files;      // names: [0] is the main source
-  std::string errors;                  // "file(line): error: ..." lines
+  std::string errors;                  // "file(line): error: ..." and "...: warning: ..." lines
   HRESULT result = S_OK;
 
   std::string Where(int outputLine) const;  // "file(line)" of a 1-based output line

@@ -71,7 +71,13 @@ extern "C" HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT 
   if (width > kMaxImageDimension || height > kMaxImageDimension) return D3DERR_INVALIDCALL;
   UINT full = FullChain(width, height);
   if (levels == 0 || levels == D3DX_DEFAULT || levels > full) levels = full;
-  return device->CreateTexture(width, height, levels, usage, format, pool, texture, nullptr);
+  HRESULT hr = device->CreateTexture(width, height, levels, usage, format, pool, texture, nullptr);
+  // A colour format the device lacks falls back to A8R8G8B8, as D3DX picks the closest format;
+  // callers see the format in the level description.
+  if (FAILED(hr) && hr != D3DERR_OUTOFVIDEOMEMORY && hr != E_OUTOFMEMORY && !(usage & D3DUSAGE_DEPTHSTENCIL) &&
+      format != D3DFMT_A8R8G8B8)
+    hr = device->CreateTexture(width, height, levels, usage, D3DFMT_A8R8G8B8, pool, texture, nullptr);
+  return hr;
 }
 
 extern "C" HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT bytes, D3DXIMAGE_INFO* info) {

@@ -65,9 +65,9 @@ struct D3DXMATRIX : public D3DMATRIX {
   FLOAT operator()(UINT row, UINT col) const { return m[row][col]; }
   operator FLOAT*() { return &_11; }
   operator const FLOAT*() const { return &_11; }
-  D3DXMATRIX operator*(const D3DXMATRIX& b) const;
+  KVR_D3DX_API D3DXMATRIX operator*(const D3DXMATRIX& b) const;
   D3DXMATRIX& operator*=(const D3DXMATRIX& b) { return *this = *this * b; }
-  bool operator==(const D3DXMATRIX& b) const;
+  KVR_D3DX_API bool operator==(const D3DXMATRIX& b) const;
   bool operator!=(const D3DXMATRIX& b) const { return !(*this == b); }
 };
 
@@ -75,8 +75,8 @@ struct D3DXCOLOR {
   FLOAT r, g, b, a;
   D3DXCOLOR() = default;
   D3DXCOLOR(FLOAT fr, FLOAT fg, FLOAT fb, FLOAT fa) : r(fr), g(fg), b(fb), a(fa) {}
-  D3DXCOLOR(DWORD argb);
-  operator DWORD() const;
+  KVR_D3DX_API D3DXCOLOR(DWORD argb);
+  KVR_D3DX_API operator DWORD() const;
   operator FLOAT*() { return &r; }
   operator const FLOAT*() const { return &r; }
 };

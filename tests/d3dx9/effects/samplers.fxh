@@ -26,6 +26,27 @@ sampler2D SimpleSkyBoxTextureSampler = sampler_state
     MaxAnisotropy = 16;
 };
 
+sampler2DShadow ShadowMapSmpler = sampler_state
+{
+    Texture = <_2D_shadow_map>;
+    AddressU = CLAMP;
+    AddressV = CLAMP;
+    MagFilter = LINEAR;
+    MinFilter = LINEAR;
+    MipFilter = NONE;
+};
+
+sampler2D ShadowMapAngleSampler = sampler_state
+{
+    Texture = <sm_angles_texture>;
+    AddressU = WRAP;
+    AddressV = WRAP;
+    AddressW = CLAMP;
+    MagFilter = POINT;
+    MinFilter = POINT;
+    MipFilter = NONE;
+};
+
 samplerCUBE CubeShadowMapSampler = sampler_state
 {
     Texture = <cube_shadow_map>;
