@@ -12,6 +12,7 @@ struct IDirect3DDevice9;
 struct IDirect3DTexture9;
 struct HWND__;
 class CKVRRenderer;
+struct ICore;
 
 inline constexpr IID IID_IKvrRendererTestHooks = {
     0x4b565254, 0x4553, 0x5448, {0x4f, 0x4f, 0x4b, 0x53, 0x00, 0x00, 0x00, 0x01}};
@@ -37,6 +38,8 @@ struct IKvrRendererTestHooks : public IUnknown {
   virtual IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) = 0;
   // Compiles the variant outside the cache and discards it (for timing the compiler).
   virtual HRESULT CompileEffect3D(const CEffect3DDesc& desc) = 0;
+  // The core the renderer was given (not referenced), so tests reach its file system.
+  virtual ICore* GetCore() = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -59,6 +62,7 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
                               IRenderer::ITexture2D** out) override;
   IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) override;
   HRESULT CompileEffect3D(const CEffect3DDesc& desc) override;
+  ICore* GetCore() override;
 
  private:
   CKVRRenderer& renderer_;
