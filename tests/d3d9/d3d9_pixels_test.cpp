@@ -89,6 +89,22 @@ TEST_F(Pixels, PointAndLinePrimitivesHitDirect3DPixels) {
   decl->Release();
 }
 
+// Integer vertices put pixel centres on the edges: Direct3D's top-left rule fills [10, 30) x [20, 40).
+TEST_F(Pixels, RectangleAtIntegerCornersFollowsTheTopLeftRule) {
+  SelectDiffuse(m_device);
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  DrawQuad(10.5f, 20.5f, 30.5f, 40.5f, 0xFFFFFFFF);  // corners at exactly (10, 20) and (30, 40)
+  IDirect3DSurface9* back = nullptr;
+  m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const std::vector<D3DCOLOR> pixels = ReadColor(back);
+  back->Release();
+  for (int y = 18; y < 42; ++y)
+    for (int x = 8; x < 32; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 20 && y < 40;
+      EXPECT_COLOR_NEAR(pixels[y * kSize + x], inside ? 0xFFFFFFFF : 0xFF000000, 0) << x << "," << y;
+    }
+}
+
 // Direct3D: CCW (the default) culls triangles wound counter-clockwise on screen (y down).
 TEST_F(Pixels, CullModesFollowScreenWinding) {
   IDirect3DVertexDeclaration9* decl = ColorDeclaration(m_device);

@@ -201,3 +201,92 @@ TEST_F(Targets, LostThenNotResetThenResetCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A multisampled back buffer resolves at Present and at read-back.
+TEST_F(Targets, MultisampledBackBufferPresentsAndReadsBack) {
+  D3DPRESENT_PARAMETERS pp = m_pp;
+  pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+  m_device->SetVertexDeclaration(nullptr);
+  ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
+  m_device->SetVertexDeclaration(m_quadDecl);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0);
+  DrawQuad(8, 8, 24, 24, 0xFFFFFF00);
+  EXPECT_COLOR_NEAR(BackBufferPixel(16, 16), 0xFFFFFF00, 0);
+  EXPECT_COLOR_NEAR(BackBufferPixel(2, 2), 0xFF000080, 0);
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  IDirect3DSurface9 *back = nullptr, *copy = nullptr;
+  m_device->GetRenderTarget(0, &back);
+  ASSERT_EQ(m_device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  EXPECT_EQ(m_device->GetRenderTargetData(back, copy), D3DERR_INVALIDCALL);  // resolve first, as in Direct3D
+  copy->Release();
+  back->Release();
+}
+
+// Face rows are stored top first like every target, so a cube lookup needs no remapping:
+// +Z face, upper half red and lower half green, read through a samplerCube at (s, t) = (0, -+0.5).
+TEST_F(Targets, CubeFacesSampleWithDirect3DOrientation) {
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(m_device->CreateCubeTexture(8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr), D3D_OK);
+  IDirect3DSurface9* face = nullptr;
+  cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_Z, 0, &face);
+  m_device->SetRenderTarget(0, face);
+  m_device->SetDepthStencilSurface(nullptr);
+  const D3DRECT top{0, 0, 8, 4}, bottom{0, 4, 8, 8};
+  m_device->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  m_device->Clear(1, &bottom, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+  face->Release();
+  RestoreBackBuffer();
+  struct V {
+    float x, y, z, rhw;
+    D3DCOLOR c;
+    float u, v, w;
+  };
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                        {0, 20, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  m_device->CreateVertexDeclaration(elements, &decl);
+  m_device->SetVertexDeclaration(decl);
+  m_device->SetTexture(0, cube);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  // Direction (0, +0.5, 1) looks at the upper half of +Z in Direct3D's cube rules.
+  for (float y : {0.5f, -0.5f}) {
+    const float px = y > 0 ? 0.0f : 8.0f;
+    const V quad[6] = {{px - 0.5f, -0.5f, 0, 1, 0, 0, y, 1},     {px + 7.5f, -0.5f, 0, 1, 0, 0, y, 1},
+                       {px - 0.5f, 7.5f, 0, 1, 0, 0, y, 1},      {px + 7.5f, -0.5f, 0, 1, 0, 0, y, 1},
+                       {px + 7.5f, 7.5f, 0, 1, 0, 0, y, 1},      {px - 0.5f, 7.5f, 0, 1, 0, 0, y, 1}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(V)), D3D_OK);
+  }
+  EXPECT_COLOR_NEAR(BackBufferPixel(3, 3), 0xFFFF0000, 0);
+  EXPECT_COLOR_NEAR(BackBufferPixel(11, 3), 0xFF00FF00, 0);
+  m_device->SetTexture(0, nullptr);
+  m_device->SetVertexDeclaration(m_quadDecl);
+  decl->Release();
+  cube->Release();
+}
+
+TEST_F(Targets, FullScreenDeviceRunsHeadless) {
+  D3DPRESENT_PARAMETERS pp = m_pp;
+  pp.Windowed = FALSE;
+  pp.BackBufferWidth = 640;
+  pp.BackBufferHeight = 480;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  m_device->SetVertexDeclaration(nullptr);
+  ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
+  D3DDISPLAYMODE mode;
+  m_device->GetDisplayMode(0, &mode);
+  EXPECT_EQ(mode.Width, 640u);
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  pp = m_pp;
+  ASSERT_EQ(m_device->Reset(&pp), D3D_OK);  // back to the window
+  m_device->SetVertexDeclaration(m_quadDecl);
+}
+
+}  // namespace
