@@ -10,6 +10,8 @@ inline constexpr IID IID_ICoreRenderer = {0xDCA3DDE7, 0x9C1A, 0x4B3D, {0x9C, 0x0
 
 struct HWND__;
 typedef HWND__* HWND;
+struct HMONITOR__;
+typedef HMONITOR__* HMONITOR;
 
 // The renderer's texture format code, 1 to 12 (1 is the 8-bit alpha format).
 typedef int32_t TextureFormat;
@@ -23,15 +25,36 @@ struct DisplayMode {
   DisplayFormat format;
 };
 
+// An adapter's current display mode.
+struct AdapterInfo {
+  HMONITOR monitor;
+  uint32_t width;
+  uint32_t height;
+  uint32_t refreshRate;
+  DisplayFormat format;
+};
+
 // A 2D vertex in back-buffer pixels with a colour of four floats from 0 to 1.
 struct Vertex2D {
   int32_t x, y;
   float r, g, b, a;
 };
 
+inline constexpr IID IID_ICoreRenderer_IAdaptersInfo = {
+    0x846C553E, 0xEE19, 0x48DB, {0x9A, 0xB5, 0xA2, 0x62, 0x4B, 0xBB, 0x01, 0xB9}};
+inline constexpr IID IID_ICoreRenderer_IAdapterDisplayModes = {
+    0xF2421ACD, 0xB48B, 0x4FBB, {0xA9, 0xD4, 0x57, 0x2B, 0x7E, 0x27, 0x79, 0xCB}};
+
 struct ICoreRenderer : public ICommonPlugin {
-  struct IAdaptersInfo;
-  struct IAdapterDisplayModes;
+  // Snapshots taken when the object is made: one entry per adapter / per display mode.
+  struct IAdaptersInfo : public virtual IUnknown {
+    virtual HRESULT GetCount(uint32_t* out) = 0;
+    virtual HRESULT GetInfo(uint32_t index, AdapterInfo* out) = 0;
+  };
+  struct IAdapterDisplayModes : public virtual IUnknown {
+    virtual HRESULT GetCount(uint32_t* out) = 0;
+    virtual HRESULT GetMode(uint32_t index, DisplayMode* out) = 0;
+  };
 
   virtual HRESULT Initialize(HWND window, uint32_t adapter, const RenderSettings* settings) = 0;
   virtual HRESULT Shutdown() = 0;

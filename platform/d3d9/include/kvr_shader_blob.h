@@ -8,10 +8,19 @@
 //    (vertex shaders: kvr_vs<N> reads D3DVERTEXTEXTURESAMPLER0 + N).
 //  - vertex inputs: "in <type> kvr_in_<usage>_<index>;" with the D3DDECLUSAGE number and usage index,
 //    bound to the matching element of the current vertex declaration (missing elements read 0,0,0,1).
-//  - vertex outputs / pixel inputs: any names, matched by GL at link time; the vertex shader writes
-//    gl_Position in Direct3D clip space (z 0..w, pixel centres at integers); the device adds the
-//    half-pixel shift, the y flip for top-down targets and the depth remap itself.
-//  - pixel outputs: "out vec4 kvr_out_<N>;" for COLOR<N>.
+//  - vertex outputs / pixel inputs: "kvr_v_<SEMANTIC><index>" (kvr_v_COLOR0, kvr_v_TEXCOORD3,
+//    kvr_v_NORMAL0, ...), so any vertex shader pairs with any pixel shader by semantic. The
+//    fixed-function pixel stages (a vertex shader with no pixel shader) read kvr_v_COLOR0,
+//    kvr_v_COLOR1 and kvr_v_TEXCOORD0..7 (vec4; those the vertex shader does not write read as
+//    D3D9 defaults: diffuse 1, specular 0, texture coordinates 0).
+//  - the vertex shader writes gl_Position in Direct3D clip space (z 0..w, pixel centres at
+//    integers) and, for PSIZE, gl_PointSize; the device adds the half-pixel shift, the y flip for
+//    top-down targets, the depth remap and the constant depth bias itself, and writes the
+//    D3DRS_POINTSIZE state to gl_PointSize when the source never mentions gl_PointSize.
+//  - pixel outputs: "out vec4 kvr_out_<N>;" for COLOR<N>; the device applies the alpha test to
+//    kvr_out_0. VPOS is the shader's own business (gl_FragCoord.xy - 0.5 in a top-down target).
+//  - the source starts with its "#version 330 core" line and defines "void main()" once: the
+//    device renames that main and wraps it in its own (and adds "invariant gl_Position;").
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,75 @@
+// The platform-only calls of kvr_d3d9_host.h: device loss, read-back and PNG screenshots.
+#include <kvr_d3d9_host.h>
+
+#include <vector>
+
+#include "device.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+using kvr_d3d9::CDevice;
+using kvr_d3d9::CSurface;
+
+extern "C" {
+
+void KvrD3D9SetWindowLost(HWND window, BOOL lost) {
+  if (CDevice* device = CDevice::FromWindow(window)) device->SetLost(lost != FALSE);
+}
+
+void KvrD3D9SetDeviceLost(IDirect3DDevice9* device, BOOL lost) {
+  if (CDevice* d = CDevice::FromInterface(device)) d->SetLost(lost != FALSE);
+}
+
+HRESULT KvrD3D9ReadSurface(IDirect3DSurface9* surface, void* out, UINT pitch) {
+  CSurface* s = dynamic_cast<CSurface*>(surface);
+  if (!s) return D3DERR_INVALIDCALL;
+  return s->Device()->ReadSurface(s, out, pitch);
+}
+
+HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path) {
+  CDevice* device = CDevice::FromWindow(window);
+  if (!device || !path) return D3DERR_INVALIDCALL;
+  CSurface* back = device->backBuffer();
+  const D3DSURFACE_DESC& d = back->desc();
+  const kvr_d3d9::FormatInfo& f = back->format();
+  std::vector<uint8_t> pixels((size_t)RowPitch(f, d.Width) * d.Height);
+  HRESULT hr = device->ReadSurface(back, pixels.data(), RowPitch(f, d.Width));
+  if (FAILED(hr)) return hr;
+  // To RGBA bytes; 16-bit formats expand their channels, formats without alpha are opaque.
+  std::vector<uint8_t> rgba((size_t)d.Width * d.Height * 4);
+  for (size_t i = 0; i < (size_t)d.Width * d.Height; ++i) {
+    uint8_t* o = &rgba[i * 4];
+    if (f.bytes == 4) {
+      o[0] = pixels[i * 4 + 2];
+      o[1] = pixels[i * 4 + 1];
+      o[2] = pixels[i * 4 + 0];
+      o[3] = f.hasAlpha ? pixels[i * 4 + 3] : 255;
+    } else {
+      const unsigned v = pixels[i * 2] | pixels[i * 2 + 1] << 8;
+      if (d.Format == D3DFMT_R5G6B5) {
+        o[0] = (uint8_t)(((v >> 11) & 31) * 255 / 31);
+        o[1] = (uint8_t)(((v >> 5) & 63) * 255 / 63);
+      } else {
+        o[0] = (uint8_t)(((v >> 10) & 31) * 255 / 31);
+        o[1] = (uint8_t)(((v >> 5) & 31) * 255 / 31);
+      }
+      o[2] = (uint8_t)((v & 31) * 255 / 31);
+      o[3] = 255;
+    }
+  }
+  return stbi_write_png(path, (int)d.Width, (int)d.Height, 4, rgba.data(), (int)d.Width * 4) ? D3D_OK : E_FAIL;
+}
+
+ULONG KvrD3D9GetDeviceRefCount(IDirect3DDevice9* device) {
+  CDevice* d = CDevice::FromInterface(device);
+  return d ? d->refs() : 0;
+}
+
+}  // extern "C"

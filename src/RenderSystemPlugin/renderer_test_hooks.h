@@ -1,0 +1,65 @@
+// A private interface of the renderer's main object for tests, reached by QueryInterface with
+// IID_IKvrRendererTestHooks: it switches the shadow maps on (nothing in the system does) and
+// reaches the effects and the 3D variant cache. Not part of the engine's interfaces.
+#pragma once
+
+#include <IRenderer.h>
+
+#include "effect3D_desc.h"
+
+struct ID3DXEffect;
+struct IDirect3DDevice9;
+struct IDirect3DTexture9;
+struct HWND__;
+class CKVRRenderer;
+
+inline constexpr IID IID_IKvrRendererTestHooks = {
+    0x4b565254, 0x4553, 0x5448, {0x4f, 0x4f, 0x4b, 0x53, 0x00, 0x00, 0x00, 0x01}};
+
+struct IKvrRendererTestHooks : public IUnknown {
+  // Before the device is created: the shadow switches and sizes (2D map, cube edge, angles texture).
+  virtual HRESULT SetShadowMaps(bool enable2D, bool enableCube, uint16_t width2D, uint16_t height2D,
+                                uint16_t cubeEdge, uint16_t anglesWidth, uint16_t anglesHeight) = 0;
+  virtual HRESULT GetShadowFlags(bool* enable2D, bool* enableCube) = 0;
+  // Fixed effects by index: 0 2D, 1 particles, 2 vector image, 3 sky box. Not referenced.
+  virtual ID3DXEffect* GetFixedEffect(int index) = 0;
+  // The variant's effect (not referenced) or null, its result, and the cache size.
+  virtual ID3DXEffect* GetEffect3D(const CEffect3DDesc& desc, HRESULT* result) = 0;
+  virtual uint32_t GetEffect3DCacheSize() = 0;
+  // The default-pool resources the renderer holds now (back-buffer surfaces not counted).
+  virtual uint32_t CountShadowResources() = 0;
+  virtual IDirect3DDevice9* GetDevice() = 0;
+  virtual HWND__* GetWindow() = 0;
+  // A managed texture of this renderer that can be a render target (levels 0: the full chain;
+  // format a D3DFORMAT value), and the Direct3D texture behind such a texture (not referenced).
+  virtual HRESULT CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                                      IRenderer::ITexture2D** out) = 0;
+  virtual IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) = 0;
+  // Compiles the variant outside the cache and discards it (for timing the compiler).
+  virtual HRESULT CompileEffect3D(const CEffect3DDesc& desc) = 0;
+};
+
+// The main object's implementation: a member that shares the renderer's count.
+class CRendererTestHooks : public IKvrRendererTestHooks {
+ public:
+  explicit CRendererTestHooks(CKVRRenderer& renderer) : renderer_(renderer) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT SetShadowMaps(bool enable2D, bool enableCube, uint16_t width2D, uint16_t height2D, uint16_t cubeEdge,
+                        uint16_t anglesWidth, uint16_t anglesHeight) override;
+  HRESULT GetShadowFlags(bool* enable2D, bool* enableCube) override;
+  ID3DXEffect* GetFixedEffect(int index) override;
+  ID3DXEffect* GetEffect3D(const CEffect3DDesc& desc, HRESULT* result) override;
+  uint32_t GetEffect3DCacheSize() override;
+  uint32_t CountShadowResources() override;
+  IDirect3DDevice9* GetDevice() override;
+  HWND__* GetWindow() override;
+  HRESULT CreateTargetTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+                              IRenderer::ITexture2D** out) override;
+  IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) override;
+  HRESULT CompileEffect3D(const CEffect3DDesc& desc) override;
+
+ private:
+  CKVRRenderer& renderer_;
+};

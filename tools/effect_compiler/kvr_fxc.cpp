@@ -1,0 +1,173 @@
+// kvr_fxc: runs the D3DX layer's effect compiler on an effect file without a device, so that
+// shader faults are easy to see.
+//   kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE
+//   -E      print the preprocessed text          --dump  techniques, passes, states, parameters
+//   --glsl  compile every shader object and print the GLSL handed to the device (the default)
+// Includes are looked up beside FILE, then in each -I directory, by their exact names and with
+// spaces written as underscores (the renderer's files: "shared variables.fxh" is shared_variables.fxh).
+#include "effect/effect_parser.h"
+#include "effect/hlsl_compiler.h"
+#include "effect/preprocessor.h"
+
+#include <cstdio>
+#include <fstream>
+#include <list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kvr::dx;
+
+bool ReadFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+const char* GroupName(StateGroup g) {
+  switch (g) {
+    case StateGroup::Render: return "render state";
+    case StateGroup::TextureStage: return "stage state";
+    case StateGroup::Sampler: return "sampler state";
+    case StateGroup::Texture: return "texture";
+    case StateGroup::VertexShader: return "vertex shader";
+    case StateGroup::PixelShader: return "pixel shader";
+  }
+  return "?";
+}
+
+std::string Value(const EffectDesc& d, const StateAssignment& s) {
+  switch (s.value.kind) {
+    case StateValue::Parameter: return "<" + s.value.parameter + ">";
+    case StateValue::Null: return "NULL";
+    case StateValue::Shader: {
+      const ShaderObject& o = d.shaders[s.value.shader];
+      return (o.name.empty() ? "" : o.name + " = ") + "compile " + o.profile + " " + o.entry + "(...)";
+    }
+    case StateValue::Constant: {
+      char text[64];
+      float f;
+      std::memcpy(&f, &s.value.constant, 4);
+      if (s.isFloat) std::snprintf(text, sizeof text, "%g", f);
+      else std::snprintf(text, sizeof text, "%u (0x%X)", s.value.constant, s.value.constant);
+      return text;
+    }
+  }
+  return "?";
+}
+
+void Dump(const EffectDesc& d) {
+  std::printf("parameters:\n");
+  for (const ParamDesc& p : d.params) {
+    std::printf("  %s%s %s", p.shared ? "shared " : "", p.type.Spelling().c_str(), p.name.c_str());
+    if (p.elements) std::printf("[%u]", p.elements);
+    std::printf("  (%u bytes packed)\n", p.TotalWords() * 4);
+    for (const StateAssignment& s : p.samplerStates)
+      std::printf("      %s = %s\n", s.name.c_str(), Value(d, s).c_str());
+  }
+  for (const TechniqueDesc& t : d.techniques) {
+    std::printf("technique %s\n", t.name.c_str());
+    for (size_t i = 0; i < t.passes.size(); ++i) {
+      std::printf("  pass %zu %s\n", i, t.passes[i].name.c_str());
+      for (const StateAssignment& s : t.passes[i].states)
+        std::printf("    %-22s [%u] %-14s = %s\n", s.name.c_str(), s.index, GroupName(s.group), Value(d, s).c_str());
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::pair<std::string, std::string>> macros;
+  std::vector<std::string> dirs;
+  std::string file;
+  bool preprocessOnly = false, dump = false, glsl = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "-D" || a == "-I") && i + 1 < argc) {
+      std::string v = argv[++i];
+      if (a == "-I") {
+        dirs.push_back(v);
+      } else {
+        size_t eq = v.find('=');
+        macros.emplace_back(v.substr(0, eq), eq == std::string::npos ? "1" : v.substr(eq + 1));
+      }
+    } else if (a == "-E") {
+      preprocessOnly = true;
+    } else if (a == "--dump") {
+      dump = true;
+    } else if (a == "--glsl") {
+      glsl = true;
+    } else if (!a.empty() && a[0] != '-' && file.empty()) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n");
+      return 2;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n");
+    return 2;
+  }
+  if (!dump && !preprocessOnly) glsl = true;
+  std::string text;
+  if (!ReadFile(file, &text)) {
+    std::fprintf(stderr, "kvr_fxc: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  size_t slash = file.rfind('/');
+  dirs.insert(dirs.begin(), slash == std::string::npos ? "." : file.substr(0, slash));
+
+  std::list<std::string> loaded;  // stable storage for the included texts
+  IncludeSource includes;
+  includes.open = [&](const std::string& name, bool, const void*, const void** data, UINT* bytes) -> HRESULT {
+    std::string underscored = name;
+    for (char& c : underscored)
+      if (c == ' ') c = '_';
+    for (const std::string& dir : dirs) {
+      std::string content;
+      if (!ReadFile(dir + "/" + name, &content) && !ReadFile(dir + "/" + underscored, &content)) continue;
+      loaded.push_back(std::move(content));
+      *data = loaded.back().data();
+      *bytes = static_cast<UINT>(loaded.back().size());
+      return S_OK;
+    }
+    return E_FAIL;
+  };
+  includes.close = [](const void*) {};
+
+  PreprocessResult pp = Preprocess(file, text.data(), text.size(), macros, &includes);
+  std::fputs(pp.errors.c_str(), stderr);
+  if (FAILED(pp.result)) return 1;
+  if (preprocessOnly) std::fputs(pp.text.c_str(), stdout);
+  EffectDesc desc;
+  std::string messages;
+  bool ok = ParseEffect(pp, &desc, &messages);
+  std::fputs(messages.c_str(), stderr);
+  if (!ok) return 1;
+  if (dump) Dump(desc);
+  if (!glsl) return 0;
+  int failures = 0;
+  for (const ShaderObject& s : desc.shaders) {
+    if (s.profile.empty()) continue;
+    CompiledShader out;
+    std::string log;
+    bool compiled = CompileShaderObject(desc, s, pp, &out, &log);
+    std::fputs(log.c_str(), stderr);
+    std::printf("// ---- %s%s %s %s: %s", s.name.empty() ? "" : (s.name + " = ").c_str(), s.profile.c_str(),
+                s.entry.c_str(), s.pixel ? "(pixel)" : "(vertex)", compiled ? "" : "FAILED\n");
+    if (!compiled) {
+      ++failures;
+      continue;
+    }
+    std::printf("%u constant registers, samplers:", (out.constantBytes + 15) / 16);
+    for (const SamplerBinding& b : out.samplers) std::printf(" %s=s%u", b.name.c_str(), b.unit);
+    std::printf("\n%s\n", out.glsl.c_str());
+  }
+  return failures ? 1 : 0;
+}
