@@ -1,0 +1,31 @@
+#include "C_KMD_FileFormat.h"
+
+#include <new>
+#include <vector>
+
+#include "FileTransfer.h"
+#include "kmd_mesh_builder.h"
+#include "plugin_state.h"
+#include "reader_support.h"
+
+C_KMD_FileFormat::~C_KMD_FileFormat() { ForgetHandler(PluginState().kmd, this); }
+
+// Nothing is logged: a kmd file that does not load only gives E_FAIL.
+HRESULT C_KMD_FileFormat::Load(IFile* file, IFileTransfer** out) {
+  if (file == nullptr || out == nullptr) return E_POINTER;
+  try {
+    std::vector<char> text;
+    if (!ReadWholeFile(file, &text)) return E_FAIL;
+    ItemPtr<CFMesh> mesh(new CFMesh());
+    ItemPtr<CFMaterial> material(new CFMaterial());
+    if (!ParseKmd(text.data(), text.size(), mesh.get(), material.get())) return E_FAIL;
+    ItemPtr<FileTransfer> transfer(new FileTransfer());
+    transfer->SetName("kmd");
+    transfer->AddItem("", RESOURCE_KIND_MESH, mesh.release());
+    transfer->AddItem("", RESOURCE_KIND_MATERIAL, material.release());
+    *out = transfer.release();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

@@ -1,0 +1,6 @@
+#include "plugin_state.h"
+
+FileFormatsState& PluginState() {
+  static FileFormatsState state;
+  return state;
+}

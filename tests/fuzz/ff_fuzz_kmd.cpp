@@ -1,0 +1,4 @@
+#include "C_KMD_FileFormat.h"
+#include "ff_fuzz_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzReader<C_KMD_FileFormat>(data, size); }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a bounded time on the seed corpus
+# that ff_fixtures writes. A finding stops the script with the crashing input under
+# $FUZZ_BUILD_DIR/findings/<target>/. Environment: FUZZ_SECONDS (per target, default 30),
+# FUZZ_BUILD_DIR (default build-fuzz), FUZZ_JOBS (build jobs, default nproc).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+
+CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"${FUZZ_JOBS:-$(nproc)}" --target ff_fixtures ff_fuzz_zip ff_fuzz_kmd ff_fuzz_kft ff_fuzz_kvg
+
+rm -rf "$build/seeds" "$build/work"
+"$build/ff_fixtures/ff_fixtures" "$build/seeds"
+for target in zip kmd kft kvg; do
+  mkdir -p "$build/work/$target" "$build/findings/$target"
+  echo "fuzzing $target for ${seconds}s"
+  "$build/ff_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$target/" "$build/work/$target" "$build/seeds/$target"
+done

@@ -1,0 +1,68 @@
+// Small files for the file formats plugin's tests, fuzz corpus and benchmark: zip archives (stored,
+// deflated and deliberately damaged entries), kmd cubes, kft fonts and kvg images built byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ff_fixtures {
+
+struct ZipEntry {
+  std::string name;
+  std::string data;
+  bool deflate = true;
+};
+
+// Writes the entries with minizip; false when the archive cannot be written.
+bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// How a one-entry archive is damaged.
+enum class ZipDamage {
+  kWrongCrc,        // stored data with a CRC that does not match it
+  kBadDeflate,      // a deflate entry whose compressed bytes are not a deflate stream
+  kEncryptedFlag,   // the entry claims to be encrypted
+  kLongerThanData,  // the entry claims more bytes than its stream holds
+};
+bool WriteDamagedZip(const std::string& path, const std::string& name, const std::string& data, ZipDamage damage);
+
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// An 8-vertex, 12-face cube; optional per-vertex normals, material block and texture section.
+struct KmdOptions {
+  bool smoothNormals = false;
+  bool material = false;
+  bool textured = false;
+  bool crlf = true;
+};
+std::string CubeKmd(const KmdOptions& options);
+// LF line ends replaced by CR LF.
+std::string WithCrlf(const std::string& text);
+
+// A kft font of width x height with glyph g at (g, 0, 1, 1) and bitmap byte i = i & 0xFF.
+std::string Kft(int32_t width, int32_t height, const uint8_t version[4]);
+
+// kvg files byte by byte.
+class KvgBuilder {
+ public:
+  KvgBuilder& Magic(const char* seven);
+  KvgBuilder& Header(uint32_t entries, uint8_t version = 1);  // "KVG_BIN", version, N
+  KvgBuilder& Point(uint32_t colour, float size, float x, float y);
+  KvgBuilder& Polyline(uint32_t colour, float width, const std::vector<float>& xy);
+  KvgBuilder& Polygon(uint32_t colour, const std::vector<float>& xy);
+  KvgBuilder& Curve(uint32_t colour, float width, const float xyz[12]);
+  KvgBuilder& Group(uint32_t first, uint32_t children, uint32_t second);
+  KvgBuilder& Byte(uint8_t value);
+  KvgBuilder& U32(uint32_t value);
+  KvgBuilder& F32(float value);
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// One valid file of each reader's format, as (file name, bytes).
+std::vector<std::pair<std::string, std::string>> ReaderSamples();
+
+}  // namespace ff_fixtures
