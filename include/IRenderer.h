@@ -13,10 +13,15 @@
 #pragma once
 
 #include <ICoreRenderer.h>
+#include <IFBitmapFont.h>
+
+struct IFile;
+struct IFileTransfer;
 
 inline constexpr IID IID_IRenderer = {0x9DB42960, 0xC13E, 0x4ABE, {0xAE, 0xB0, 0x48, 0x48, 0xD7, 0x14, 0x40, 0xA6}};
 inline constexpr IID IID_IRenderer_ITexture2D = {
     0x2B25B72A, 0x76AB, 0x45F5, {0x8B, 0xCA, 0xD9, 0x15, 0x79, 0xF3, 0xF6, 0xF4}};
+
 inline constexpr IID IID_IRenderer_IFont = {0x1BB2F662, 0x6ED3, 0x43F9, {0x93, 0x59, 0xA0, 0x08, 0xB8, 0xC8, 0xE5, 0x15}};
 inline constexpr IID IID_IRenderer_IVectorImage = {
     0x0FB1FD77, 0x44AB, 0x4977, {0xBF, 0xB8, 0xB9, 0xB6, 0xFE, 0x06, 0x37, 0xC3}};
@@ -26,69 +31,117 @@ inline constexpr IID IID_IRenderer_IMaterialTexture = {
     0x6C208935, 0xFF3A, 0x4E03, {0xB2, 0x3A, 0x21, 0xEA, 0xDA, 0x27, 0xBA, 0xAD}};
 inline constexpr IID IID_IRenderer_IMesh = {0xC18C3D08, 0xC059, 0x4C55, {0x80, 0x01, 0x58, 0x6A, 0x63, 0x4B, 0xC5, 0xDE}};
 
-struct IFileTransfer;
-struct IFile;
-
 // A clip or source rectangle in pixels; right and bottom are exclusive.
 struct Rect {
   int32_t left, top, right, bottom;
 };
 
+// A circle (an ellipse when the radii differ) of `segments` points in the centre's colour.
+struct Circle2D {
+  Vertex2D centre;
+  float radiusX;
+  float radiusY;
+  uint32_t segments;
+};
+
+// Width or height 0 takes the image's size in file loads; mip levels 0 is a complete chain for raw
+// data and the file's own count for file loads, 0xFFFFFFFF a complete chain; format a
+// TextureFormat code, 0 for none.
 struct Texture2DDesc {
-  uint32_t width;      // 0: the image's own width in file loads
-  uint32_t height;     // 0: the image's own height in file loads
-  uint32_t mipLevels;  // 0xFFFFFFFF: a complete chain
-  TextureFormat format;
+  uint32_t width;
+  uint32_t height;
+  uint32_t mipLevels;
+  uint32_t format;
 };
 
+// One mip level of raw data: pixels from the first row (may be null) and the row pitch in bytes.
+// A8R8G8B8 pixels are the bytes R, G, B, A.
 struct Texture2DLevelData {
-  const void* pixels;  // bytes R, G, B, A for format 5
-  uint32_t pitch;      // bytes from one row to the next
+  void* pixels;
+  uint32_t pitch;
 };
 
+// One image file to load: a description (null for all zero) and a stream at its first byte.
 struct ImageFileSource {
-  const Texture2DDesc* desc;  // null: the image's own size and format
-  IFile* file;                // positioned at the start of an image file; stays the caller's
+  const Texture2DDesc* desc;
+  IFile* stream;
 };
 
+// A selection of items of a file transfer by their index.
 struct ItemIndexList {
   const uint32_t* indices;
   uint32_t count;
 };
 
-// The head of every 2D draw record.
+// The head of the 2D draw records: colour, top-left position, a clockwise rotation in radians
+// about the pivot (two floats in back-buffer pixels, or null for the quad's own centre).
 struct Draw2DRecord {
   float r, g, b, a;
   int32_t x, y;
-  float angle;         // radians
-  const float* pivot;  // two floats in pixels, or null
+  float angle;
+  const float* pivot;
 };
 
-struct Sprite2DRecord;
-struct SpriteFrameRecord;
-struct Text2DRecord;
 // A primitive of a vector image; passed through unread by everything but the renderer.
 struct VectorPrimitive;
-struct Circle2D;
-struct FontCreateDesc;
-
 
 struct IRenderer : public ICoreRenderer {
   // A texture of this renderer; it can also be a render target (level 0 in A8R8G8B8).
   struct ITexture2D : public virtual IUnknown {
-    virtual HRESULT GetInfo(Texture2DDesc* out) { (void)out; return E_NOTIMPL; }
-    virtual HRESULT GetDesc(Texture2DDesc* out) { (void)out; return E_NOTIMPL; }
-    virtual HRESULT Map(uint32_t level, uint32_t mode, Texture2DLevelData* out) {
-      (void)level, (void)mode, (void)out;
-      return E_NOTIMPL;
-    }
-    virtual HRESULT Unmap(uint32_t level) { (void)level; return E_NOTIMPL; }
+    // The device texture's level count, size and format code.
+    virtual HRESULT GetInfo(Texture2DDesc* out) = 0;
+    // The description stored at creation.
+    virtual HRESULT GetDesc(Texture2DDesc* out) = 0;
+    // Mode 0 read, 1 write, 2 both; A8R8G8B8 levels are handed out as R, G, B, A. One level at a
+    // time, until Unmap of the same level.
+    virtual HRESULT Map(uint32_t level, uint32_t mode, Texture2DLevelData* out) = 0;
+    virtual HRESULT Unmap(uint32_t level) = 0;
   };
-  // A bitmap font: one glyph texture and a glyph table (glyph = character code - 32).
+
+  // A bitmap font: one texture with all glyphs and the glyph table of codes 32 and up.
   struct IFont : public virtual IUnknown {
-    virtual HRESULT GetTexture(ITexture2D** out) = 0;  // a new reference, null when none
+    virtual HRESULT GetTexture(ITexture2D** out) = 0;
+    // Unscaled: the sum of the glyph widths and the tallest glyph.
     virtual HRESULT MeasureText(const char* text, uint32_t* width, uint32_t* height) = 0;
   };
+
+  // A textured quad; sourceRect in texels, null for the whole texture.
+  struct Sprite2DRecord {
+    Draw2DRecord head;
+    ITexture2D* texture;
+    uint8_t modulateAlpha;  // 1: texture alpha times record alpha
+    uint8_t additive;       // 1: the destination is added to
+    int32_t width;
+    int32_t height;
+    uint8_t flipU;
+    uint8_t flipV;
+    const Rect* sourceRect;
+  };
+
+  // A sprite-sheet cell: columns x rows cells, row by row; frame 0xFFFFFFFF is the whole texture.
+  struct SpriteFrameRecord {
+    Draw2DRecord head;
+    ITexture2D* texture;
+    uint8_t modulateAlpha;
+    uint8_t additive;
+    int32_t width;
+    int32_t height;
+    uint8_t flipU;
+    uint8_t flipV;
+    uint32_t columns;
+    uint32_t rows;
+    uint32_t frameIndex;
+  };
+
+  // One line of 8-bit text from (x, y), each glyph scaled; a null text is skipped.
+  struct Text2DRecord {
+    Draw2DRecord head;
+    const char* text;
+    float scaleX;
+    float scaleY;
+    IFont* font;
+  };
+
   struct IVectorImage : public virtual IUnknown {};
   struct IMesh : public virtual IUnknown {};
   // One texture slot of a material; SetTexture takes its own reference and drops the old one.
@@ -122,6 +175,13 @@ struct IRenderer : public ICoreRenderer {
   struct ICullTreeNode;
   struct IVectorImageInstance3D;
   struct IVectorImageInstance2D;
+
+  struct FontCreateDesc {
+    ITexture2D* texture;
+    const FontGlyph* glyphs;
+    uint32_t glyphCount;
+  };
+
   // S_OK when the display format, back-buffer format, multisampling and D24S8 depth work.
   virtual HRESULT CheckDeviceSettings(uint32_t adapter, DisplayFormat format, bool windowed, uint32_t samples,
                                       uint32_t* qualityLevels) = 0;
@@ -132,8 +192,8 @@ struct IRenderer : public ICoreRenderer {
   // mipmaps) by the next call.
   virtual HRESULT SetRenderTarget(ITexture2D* target) = 0;
 
-  // The resource, scene and 2D operations. Until the renderer implements one, its slot answers
-  // E_NOTIMPL, so every caller sees a plain failure.
+  // The mesh, material, vector image and scene operations below that the renderer does not
+  // implement yet answer E_NOTIMPL, so their callers see a plain failure and the slot order holds.
   virtual HRESULT CreateMeshTexTBN(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
                                    const float* positions, uint32_t positionStream, const float* tangents,
                                    uint32_t tangentStream, const float* binormals, uint32_t binormalStream,
@@ -164,19 +224,12 @@ struct IRenderer : public ICoreRenderer {
     (void)indexStreams, (void)counts, (void)indexCount, (void)positions, (void)positionStream, (void)out;
     return E_NOTIMPL;
   }
+  // Each out entry gets a new texture or null; the result is the last failure, S_OK when none.
   virtual HRESULT CreateTextures(uint32_t count, const Texture2DDesc* descs, const Texture2DLevelData* levels,
-                                 ITexture2D** out) {
-    (void)count, (void)descs, (void)levels, (void)out;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT CreateTexturesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, ITexture2D** out) {
-    (void)transfer, (void)list, (void)out;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT CreateTexturesFromFileData(uint32_t count, const ImageFileSource* sources, ITexture2D** out) {
-    (void)count, (void)sources, (void)out;
-    return E_NOTIMPL;
-  }
+                                 ITexture2D** out) = 0;
+  virtual HRESULT CreateTexturesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
+                                             ITexture2D** out) = 0;
+  virtual HRESULT CreateTexturesFromFileData(uint32_t count, const ImageFileSource* sources, ITexture2D** out) = 0;
   virtual HRESULT CreateMaterialTexture(IMaterialTexture** out) { (void)out; return E_NOTIMPL; }
   virtual HRESULT CreateMaterialTexture2(IMaterialTexture** out) { (void)out; return E_NOTIMPL; }
   virtual HRESULT CreateStandardMaterial(IStandardMaterial** out) { (void)out; return E_NOTIMPL; }
@@ -208,80 +261,29 @@ struct IRenderer : public ICoreRenderer {
   virtual HRESULT CreateCullTreeNode(ICullTreeNode** out) { (void)out; return E_NOTIMPL; }
   virtual HRESULT CreateScene(IScene** out) { (void)out; return E_NOTIMPL; }
   virtual HRESULT RenderScene(IScene* scene) { (void)scene; return E_NOTIMPL; }
-  virtual HRESULT CreateFont(const FontCreateDesc* desc, IFont** out) { (void)desc, (void)out; return E_NOTIMPL; }
-  virtual HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) {
-    (void)transfer, (void)list, (void)out;
-    return E_NOTIMPL;
-  }
+
+  virtual HRESULT CreateFont(const FontCreateDesc* desc, IFont** out) = 0;
+  // One font per listed item, or per bitmap-font item of the transfer without a list.
+  virtual HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) = 0;
+
+  // 2D drawing in back-buffer pixels; a null clip is the whole display.
   virtual HRESULT DrawPoints(uint32_t count, const Vertex2D* vertices, bool transparent, float pointSize,
-                             const Rect* clip) {
-    (void)count, (void)vertices, (void)transparent, (void)pointSize, (void)clip;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT DrawLines(uint32_t count, const Vertex2D* vertices, const int32_t* endFlags, int32_t blend,
-                            int32_t antialiased, const Rect* clip) {
-    (void)count, (void)vertices, (void)endFlags, (void)blend, (void)antialiased, (void)clip;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT DrawPolygons(uint32_t count, const Vertex2D* vertices, const uint8_t* endFlags, bool blend,
-                               const Rect* clip) {
-    (void)count, (void)vertices, (void)endFlags, (void)blend, (void)clip;
-    return E_NOTIMPL;
-  }
+                             const Rect* clip) = 0;
+  // Codes per vertex: 0 go on, 1 end the strip, 2 end and close it.
+  virtual HRESULT DrawLines(uint32_t count, const Vertex2D* vertices, const uint32_t* codes, bool transparent,
+                            bool antialiased, const Rect* clip) = 0;
+  // Codes per vertex: non-zero ends the polygon (a fan from its first vertex).
+  virtual HRESULT DrawPolygons(uint32_t count, const Vertex2D* vertices, const uint8_t* codes, bool transparent,
+                               const Rect* clip) = 0;
   virtual HRESULT DrawCirclePoints(uint32_t count, const Circle2D* circles, bool transparent, float pointSize,
-                                   const Rect* clip) {
-    (void)count, (void)circles, (void)transparent, (void)pointSize, (void)clip;
-    return E_NOTIMPL;
-  }
+                                   const Rect* clip) = 0;
   virtual HRESULT DrawCircles(uint32_t count, const Circle2D* circles, bool transparent, bool antialiased,
-                              const Rect* clip) {
-    (void)count, (void)circles, (void)transparent, (void)antialiased, (void)clip;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT DrawFilledCircles(uint32_t count, const Circle2D* circles, bool transparent, const Rect* clip) {
-    (void)count, (void)circles, (void)transparent, (void)clip;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) {
-    (void)count, (void)records, (void)clip;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT DrawSprites(uint32_t count, const SpriteFrameRecord* records, const Rect* clip) {
-    (void)count, (void)records, (void)clip;
-    return E_NOTIMPL;
-  }
-  virtual HRESULT DrawText(uint32_t count, const Text2DRecord* records, const Rect* clip) {
-    (void)count, (void)records, (void)clip;
-    return E_NOTIMPL;
-  }
-};
-
-// A textured quad of IRenderer::DrawTextures.
-struct Sprite2DRecord {
-  Draw2DRecord head;
-  IRenderer::ITexture2D* texture;
-  uint8_t modulateAlpha;  // 1
-  uint8_t additive;
-  int32_t width, height;
-  uint8_t flipU, flipV;
-  const Rect* source;  // null: the whole texture
-};
-
-// A sprite cell of IRenderer::DrawSprites; frame index -1 is the whole texture.
-struct SpriteFrameRecord {
-  Draw2DRecord head;
-  IRenderer::ITexture2D* texture;  // not owned
-  uint8_t modulateAlpha;           // 1
-  uint8_t additive;
-  int32_t width, height;
-  uint8_t flipU, flipV;
-  int32_t frameColumns, frameRows, frameIndex;
-};
-
-// One line of text of IRenderer::DrawText.
-struct Text2DRecord {
-  Draw2DRecord head;
-  const char* text;
-  float scaleX, scaleY;
-  IRenderer::IFont* font;
+                              const Rect* clip) = 0;
+  virtual HRESULT DrawFilledCircles(uint32_t count, const Circle2D* circles, bool transparent,
+                                    const Rect* clip) = 0;
+  // Adjacent records with the same texture and blend flags are drawn with one draw call.
+  virtual HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) = 0;
+  virtual HRESULT DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) = 0;
+  // All characters of one call go to one DrawTextures.
+  virtual HRESULT DrawText(uint32_t count, const Text2DRecord* texts, const Rect* clip) = 0;
 };

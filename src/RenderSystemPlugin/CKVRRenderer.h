@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <ICore.h>
 #include <ILogger.h>
@@ -18,7 +19,10 @@
 #include "CParentPtr.h"
 #include "CRefCount.h"
 #include "effect.h"
+#include "primitive_batch.h"
 #include "renderer_test_hooks.h"
+
+class ITextureTarget;
 
 // IRenderer's chain begins with its own IUnknown (one table for all four ids), beside the
 // virtual IUnknown of CRefCount; the class's own overrides serve both.
@@ -28,6 +32,8 @@ class CKVRRenderer : public CRefCount, public IRenderer {
  public:
   class CAdaptersInfo;
   class CAdapterDisplayModes;
+  class CD3D9Texture2D;
+  class CFont;
 
   CKVRRenderer();
   ~CKVRRenderer() override;
@@ -64,6 +70,26 @@ class CKVRRenderer : public CRefCount, public IRenderer {
                        uint32_t samples, uint32_t quality, bool windowed) override;
   HRESULT DestroyDevice() override;
   HRESULT SetRenderTarget(ITexture2D* target) override;
+  HRESULT CreateTextures(uint32_t count, const Texture2DDesc* descs, const Texture2DLevelData* levels,
+                         ITexture2D** out) override;
+  HRESULT CreateTexturesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, ITexture2D** out) override;
+  HRESULT CreateTexturesFromFileData(uint32_t count, const ImageFileSource* sources, ITexture2D** out) override;
+  HRESULT CreateFont(const FontCreateDesc* desc, IFont** out) override;
+  HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) override;
+  HRESULT DrawPoints(uint32_t count, const Vertex2D* vertices, bool transparent, float pointSize,
+                     const Rect* clip) override;
+  HRESULT DrawLines(uint32_t count, const Vertex2D* vertices, const uint32_t* codes, bool transparent,
+                    bool antialiased, const Rect* clip) override;
+  HRESULT DrawPolygons(uint32_t count, const Vertex2D* vertices, const uint8_t* codes, bool transparent,
+                       const Rect* clip) override;
+  HRESULT DrawCirclePoints(uint32_t count, const Circle2D* circles, bool transparent, float pointSize,
+                           const Rect* clip) override;
+  HRESULT DrawCircles(uint32_t count, const Circle2D* circles, bool transparent, bool antialiased,
+                      const Rect* clip) override;
+  HRESULT DrawFilledCircles(uint32_t count, const Circle2D* circles, bool transparent, const Rect* clip) override;
+  HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) override;
+  HRESULT DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) override;
+  HRESULT DrawText(uint32_t count, const Text2DRecord* texts, const Rect* clip) override;
 
   // "Fps Timer": resets a device that can be reset and tells the plugins.
   void TestStatus(IEvent* event);
@@ -73,7 +99,15 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   std::shared_ptr<CEffect_3D> GetEffect3D(const CEffect3DDesc& desc, HRESULT& result);
 
   // The 2D drawing mode (begun by the 2D draw operations); leaving it ends the 2D effect.
+  HRESULT Begin2DMode(const Rect* clip);
   HRESULT End2DMode();
+  // Clamps the clip to the display and points the caller's pointer at the clamped copy.
+  void ClampClipRect(const Rect** clip);
+  // True when every (x, y) pair, `stride` floats apart, lies outside one edge of the clip (or
+  // of the display without one).
+  bool IsOutsideClip(const Rect* clip, const float* xy, size_t count, size_t stride) const;
+  // The texture behind an interface pointer when this renderer made it, otherwise null.
+  ITextureTarget* OwnTexture(ITexture2D* texture);
 
   ILogger* GetLogger() const { return logger; }
   IDirect3DDevice9* GetDevice() const { return device; }
@@ -100,6 +134,16 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   void RaiseDeviceLost();
   void RaiseRenderStatus(uint8_t status);
   HRESULT NoDevice(const char* file, int line) const;
+
+  // 2D drawing (2D.cpp)
+  HRESULT DrawBatch(PrimitiveBatch& batch, bool lines, uint32_t count, const Vertex2D* vertices, const void* codes,
+                    UINT pass, const Rect* clip);
+  void AppendQuad(const Sprite2DRecord& record, const D3DSURFACE_DESC& desc, const Rect* clip,
+                  std::vector<TexturedVertex2D>& out) const;
+
+  // Textures and fonts (texture.cpp, font.cpp)
+  HRESULT ReadTransferTexture(IUnknown* item, Texture2DDesc& desc, Texture2DLevelData& level,
+                              std::vector<uint8_t>& buffer);
 
   // Device resources (device.cpp)
   HRESULT OnCreateDevice();
@@ -183,6 +227,9 @@ class CKVRRenderer : public CRefCount, public IRenderer {
 
   uint8_t effectBegun = 0;
   uint8_t in2DMode = 0;
+  Rect clampedClip = {};
+  PrimitiveBatch pending_lines;
+  PrimitiveBatch pending_polygons;
 
   ID3DXFont* pSystemFont = nullptr;
 

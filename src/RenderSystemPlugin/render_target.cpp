@@ -190,20 +190,20 @@ HRESULT CKVRRenderer::DrawSystemText(int32_t x, int32_t y, float r, float g, flo
   });
 }
 
-// The two shapes go through the 2D primitives (DrawLines, DrawPolygons); until those slots
-// exist in this renderer the shapes are refused with one entry.
+// The two shapes go through the 2D primitives: one segment, and one polygon of four corners
+// whose two middle corners take the average colour.
 HRESULT CKVRRenderer::DrawLine(const Vertex2D ends[2]) {
-  return KVR_GUARD(logger, [&]() -> HRESULT {
-    if (!ends) return E_FAIL;
-    KVR_REPORT(logger, LOG_ERROR, E_FAIL, "failure to draw line: 2D primitives are not available");
-    return E_FAIL;
-  });
+  if (!ends) return E_POINTER;
+  static const uint32_t codes[2] = {0, 1};
+  return DrawLines(2, ends, codes, true, false, nullptr);
 }
 
 HRESULT CKVRRenderer::DrawRectangle(const Vertex2D corners[2]) {
-  return KVR_GUARD(logger, [&]() -> HRESULT {
-    if (!corners) return E_FAIL;
-    KVR_REPORT(logger, LOG_ERROR, E_FAIL, "failure to draw rectangle: 2D primitives are not available");
-    return E_FAIL;
-  });
+  if (!corners) return E_POINTER;
+  const Vertex2D& a = corners[0];
+  const Vertex2D& b = corners[1];
+  const float r = (a.r + b.r) * 0.5f, g = (a.g + b.g) * 0.5f, bl = (a.b + b.b) * 0.5f, al = (a.a + b.a) * 0.5f;
+  const Vertex2D quad[4] = {a, {b.x, a.y, r, g, bl, al}, b, {a.x, b.y, r, g, bl, al}};
+  static const uint8_t codes[4] = {0, 0, 0, 1};
+  return DrawPolygons(4, quad, codes, true, nullptr);
 }

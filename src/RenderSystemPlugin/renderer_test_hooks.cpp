@@ -21,6 +21,11 @@ class CTestTexture2D : public CRefCount,
   IDirect3DTexture9* GetD3DTexture() override { return texture_; }
   IDirect3DTexture9*& SystemMemoryCopy() override { return copy_; }
   CKVRRenderer* GetOwner() override { return GetParent(); }
+  // Only a render target; the texture operations are the renderer's own textures'.
+  HRESULT GetInfo(Texture2DDesc*) override { return E_NOTIMPL; }
+  HRESULT GetDesc(Texture2DDesc*) override { return E_NOTIMPL; }
+  HRESULT Map(uint32_t, uint32_t, Texture2DLevelData*) override { return E_NOTIMPL; }
+  HRESULT Unmap(uint32_t) override { return E_NOTIMPL; }
 
  private:
   IDirect3DTexture9* texture_;

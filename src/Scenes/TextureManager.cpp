@@ -8,7 +8,7 @@ namespace KVR_Scenes {
 
 namespace {
 
-constexpr TextureFormat kFormatA8R8G8B8 = 5;
+constexpr uint32_t kFormatA8R8G8B8 = 5;
 
 // A blue and white checker as bytes R, G, B, A (every alpha 0).
 constexpr uint32_t kDefaultPixels[4] = {0x00FF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FF0000};
@@ -17,7 +17,8 @@ HRESULT CreatePixelTexture(const void* pixels, int width, int height, IRenderer:
   *out = nullptr;
   if (g_module.renderer == nullptr || width <= 0 || height <= 0) return E_FAIL;
   const Texture2DDesc desc = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, kFormatA8R8G8B8};
-  const Texture2DLevelData level = {pixels, static_cast<uint32_t>(width) * 4};
+  // The renderer only reads the pixels of a new texture.
+  const Texture2DLevelData level = {const_cast<void*>(pixels), static_cast<uint32_t>(width) * 4};
   const HRESULT result = g_module.renderer->CreateTextures(1, &desc, &level, out);
   if (FAILED(result) || *out == nullptr) {
     ReleaseAndClear(*out);
@@ -105,7 +106,7 @@ HRESULT TextureManager::Load(const std::string& path, const std::string& name, c
   if (options != nullptr && options->kind == LOAD_PARAMS_TEXTURE) {
     const auto* params = static_cast<const TextureLoadParams*>(options);
     desc = {params->width, params->height, static_cast<uint32_t>(static_cast<int32_t>(params->mipLevels)),
-            params->format};
+            static_cast<uint32_t>(params->format)};
     source.desc = &desc;
   }
   IRenderer::ITexture2D* texture = nullptr;

@@ -8,14 +8,14 @@ namespace KVR_Scenes {
 
 inline Draw2DRecord NewDraw2DRecord() { return Draw2DRecord{1.0f, 1.0f, 1.0f, 1.0f, 0, 0, 0.0f, nullptr}; }
 
-inline Sprite2DRecord NewSprite2DRecord() {
-  Sprite2DRecord record = {};
+inline IRenderer::Sprite2DRecord NewSprite2DRecord() {
+  IRenderer::Sprite2DRecord record = {};
   record.head = NewDraw2DRecord();
   return record;
 }
 
-inline Text2DRecord NewText2DRecord() {
-  Text2DRecord record = {};
+inline IRenderer::Text2DRecord NewText2DRecord() {
+  IRenderer::Text2DRecord record = {};
   record.head = NewDraw2DRecord();
   record.scaleX = record.scaleY = 1.0f;
   return record;

@@ -209,3 +209,30 @@ TEST(Kmd, LongKeywordSearchLinesDoNotMatchOrStopTheSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// One triangle in z = 0 whose texture axes run along x and y: tangent (1, 0, 0), binormal (0, 1, 0).
+// The second file gives all three corners the same texture vertex (d = 0, so r = 1).
+TEST(Kmd, TangentFrameOfATriangle) {
+  const std::string head =
+      "New object\nnumverts numfaces\n3 1\nVertices:\n0 0 0\n1 0 0\n0 1 0\n\nFaces:\n1 2 3\n"
+      "Smooth normals:\n0 0 1\n0 0 1\n0 0 1\nend mesh\nNew Texture:\nnumtverts numtvfaces\n3 1\nTexture vertices:\n"
+      "0 1 0\n1 1 0\n0 0 0\n\nTexture faces:\n";
+  Loaded l;
+  Load(head + "1 2 3\n", &l);
+  ASSERT_EQ(l.result, S_OK);
+  ASSERT_NE(l.mesh.tangents, nullptr);
+  for (uint32_t v = 0; v < 3; ++v) {
+    EXPECT_EQ(std::vector<float>(l.mesh.tangents[v], l.mesh.tangents[v] + 3), (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(std::vector<float>(l.mesh.binormals[v], l.mesh.binormals[v] + 3), (std::vector<float>{0, 1, 0}));
+  }
+  Load(head + "1 1 1\n", &l);
+  ASSERT_EQ(l.result, S_OK);
+  for (uint32_t v = 0; v < 3; ++v) {
+    EXPECT_FALSE(std::isnan(l.mesh.tangents[v][0]));
+    EXPECT_EQ(l.mesh.tangents[v][2], 0.0f);  // (e1 t2 - e2 t1) r = 0, projected and kept finite
+  }
+}
+
+}  // namespace

@@ -116,7 +116,7 @@ TEST(Mutation, ZipArchives) {
       file->Release();
     }
   };
-  for (size_t length = 0; length <= sample.size(); length += 7) readAll(sample.substr(0, length));
+  for (size_t length = 0; length <= sample.size(); ++length) readAll(sample.substr(0, length));
   Mutator mutator(12345);
   for (int i = 0; i < 2000; ++i) readAll(mutator.Mutate(sample));
   delete zip;

@@ -131,6 +131,34 @@ TEST_F(RendererDevice, StartsWithTheCreationLogAndPresentsClearedFrames) {
   EXPECT_EQ(BackBufferPixel(799, 599), 0xFF000000u);
 }
 
+TEST_F(RendererDevice, EveryVariantOfTheTableCompilesOnTheDevice) {
+  int count = 0;
+  for (int32_t model = 0; model <= 2; ++model)
+    for (int32_t normal = 0; normal <= 2; ++normal)
+      for (uint32_t textures = 0; textures < 16; ++textures)
+        for (uint32_t shadows : {0u, 1u}) {
+          CEffect3DDesc d;
+          d.lighting_model = model;
+          d.normal_technique = normal;
+          d.ambient_diffuse_texture_type = textures & 1;
+          d.specular_texture_type = (textures >> 1) & 1;
+          d.normal_tex_type = (textures >> 2) & 1;
+          d.height_texture_type = (textures >> 3) & 1;
+          d.active_light_count = model > 0 ? 1 : 0;
+          d.sm_estimate_sample_count = shadows ? 4 : 0;
+          d.sm_overall_sample_count = shadows ? 32 : 0;
+          HRESULT hr = E_FAIL;
+          ID3DXEffect* effect = hooks->GetEffect3D(d, &hr);
+          ASSERT_EQ(hr, S_OK) << "model " << model << " normal " << normal << " textures " << textures << " shadows "
+                              << shadows;
+          D3DXTECHNIQUE_DESC technique = {};
+          effect->GetTechniqueDesc(effect->GetTechniqueByName("SM_3_0"), &technique);
+          EXPECT_EQ(technique.Passes, model == 0 ? 3u : 4u);
+          ++count;
+        }
+  EXPECT_EQ(hooks->GetEffect3DCacheSize(), static_cast<uint32_t>(count));
+}
+
 TEST_F(RendererDevice, VariantsCompileOnceWithThreeOrFourPasses) {
   for (int32_t model = 0; model <= 2; ++model) {
     CEffect3DDesc desc;

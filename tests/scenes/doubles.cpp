@@ -325,7 +325,7 @@ HRESULT FakeRenderer::CreateTexturesFromFileData(uint32_t count, const ImageFile
   for (uint32_t i = 0; i < count; ++i) {
     fileDataHadDesc.push_back(sources[i].desc != nullptr);
     uint32_t size = 0;
-    sources[i].file->GetSize(&size);
+    sources[i].stream->GetSize(&size);
     if (failFileData) return E_FAIL;
     out[i] = new FakeTexture(fileTextureWidth, fileTextureHeight);
   }
@@ -382,7 +382,7 @@ HRESULT FakeRenderer::CreateFontsFromTransfer(IFileTransfer* transfer, const Ite
   return S_OK;
 }
 
-HRESULT FakeRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect*) {
+HRESULT FakeRenderer::DrawTextures(uint32_t count, const IRenderer::Sprite2DRecord* records, const Rect*) {
   for (uint32_t i = 0; i < count; ++i) {
     sprites.push_back(records[i]);
     spritePivots.push_back(records[i].head.pivot != nullptr
@@ -392,7 +392,7 @@ HRESULT FakeRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
   return S_OK;
 }
 
-HRESULT FakeRenderer::DrawText(uint32_t count, const Text2DRecord* records, const Rect*) {
+HRESULT FakeRenderer::DrawText(uint32_t count, const IRenderer::Text2DRecord* records, const Rect*) {
   for (uint32_t i = 0; i < count; ++i) {
     texts.push_back(records[i]);
     textStrings.push_back(records[i].text);

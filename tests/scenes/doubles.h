@@ -86,6 +86,9 @@ class FakeTexture : public IRenderer::ITexture2D {
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override;
   HRESULT GetDesc(Texture2DDesc* out) override;
+  HRESULT GetInfo(Texture2DDesc* out) override { return GetDesc(out); }
+  HRESULT Map(uint32_t, uint32_t, Texture2DLevelData*) override { return E_NOTIMPL; }
+  HRESULT Unmap(uint32_t) override { return E_NOTIMPL; }
   int32_t refs = 1;
   std::vector<uint8_t> pixels;
 
@@ -193,6 +196,14 @@ class FakeRenderer : public IRenderer {
   HRESULT CreateVectorImagesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
                                          IVectorImage** out) override;
   HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) override;
+  HRESULT CreateFont(const FontCreateDesc*, IFont**) override { return E_NOTIMPL; }
+  HRESULT DrawPoints(uint32_t, const Vertex2D*, bool, float, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawLines(uint32_t, const Vertex2D*, const uint32_t*, bool, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawPolygons(uint32_t, const Vertex2D*, const uint8_t*, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawCirclePoints(uint32_t, const Circle2D*, bool, float, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawCircles(uint32_t, const Circle2D*, bool, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawFilledCircles(uint32_t, const Circle2D*, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawSprites(uint32_t, const SpriteFrameRecord*, const Rect*) override { return E_NOTIMPL; }
   HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) override;
   HRESULT DrawText(uint32_t count, const Text2DRecord* records, const Rect* clip) override;
 

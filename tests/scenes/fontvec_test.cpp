@@ -50,7 +50,7 @@ TEST_F(FontsTest, KftGivesAFontAndItsTextureOfOneName) {
   EXPECT_EQ(font->DrawText("AB", 10, 20, colour, 255, 2.0f, 0.25f, &pivot), S_OK);
   EXPECT_EQ(font->DrawText("C", 0, 0, colour, 0, 1.0f, 0.0f, nullptr), S_OK);
   ASSERT_EQ(renderer.texts.size(), 2u);
-  const Text2DRecord& r = renderer.texts[0];
+  const IRenderer::Text2DRecord& r = renderer.texts[0];
   EXPECT_EQ(r.head.r, 1.0f);
   EXPECT_EQ(r.head.b, 0.2f);
   EXPECT_EQ(r.head.a, 1.0f);

@@ -53,7 +53,7 @@ TEST_F(ScenesPluginTest, StartUpNoticesAndTheDefaultTexture) {
   EXPECT_EQ(desc.width, 2u);
   EXPECT_EQ(desc.height, 2u);
   EXPECT_EQ(desc.mipLevels, 1u);
-  EXPECT_EQ(desc.format, 5);
+  EXPECT_EQ(desc.format, 5u);
   EXPECT_EQ(renderer.createdPitches[0], 8u);
   const uint32_t pixels[4] = {0x00FF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FF0000};
   ASSERT_EQ(renderer.created[0]->pixels.size(), 16u);
@@ -93,7 +93,7 @@ TEST_F(ResourcesTest, LoadsAnImageOnceUnderItsName) {
 
   EXPECT_EQ(texture->Draw(10, 20, 255), S_OK);
   ASSERT_EQ(renderer.sprites.size(), 1u);
-  const Sprite2DRecord& r = renderer.sprites[0];
+  const IRenderer::Sprite2DRecord& r = renderer.sprites[0];
   EXPECT_EQ(r.head.r, 1.0f);
   EXPECT_EQ(r.head.a, 1.0f);
   EXPECT_EQ(r.head.x, 10);
@@ -104,7 +104,7 @@ TEST_F(ResourcesTest, LoadsAnImageOnceUnderItsName) {
   EXPECT_EQ(r.height, 69);
   EXPECT_EQ(r.modulateAlpha, 1);
   EXPECT_EQ(r.additive, 0);
-  EXPECT_EQ(r.source, nullptr);
+  EXPECT_EQ(r.sourceRect, nullptr);
   EXPECT_NE(r.texture, nullptr);
 
   const uint8_t red[3] = {255, 0, 0};

@@ -28,7 +28,7 @@ CFont::~CFont() {
 HRESULT CFont::DrawText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
                         float angle, const Point* pivot) {
   if (font_ == nullptr || g_module.renderer == nullptr || colour == nullptr) return E_FAIL;
-  Text2DRecord record = NewText2DRecord();
+  IRenderer::Text2DRecord record = NewText2DRecord();
   record.head.r = colour[0] / 255.0f, record.head.g = colour[1] / 255.0f, record.head.b = colour[2] / 255.0f;
   record.head.a = alpha / 255.0f;
   record.head.x = x, record.head.y = y;

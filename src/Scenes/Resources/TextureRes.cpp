@@ -32,7 +32,7 @@ CTexture::~CTexture() { ReleaseAndClear(texture_); }
 HRESULT CTexture::DrawRecord(int x, int y, int width, int height, const float rgb[3], uint8_t alpha, float angle,
                              const float* pivot) {
   if (texture_ == nullptr || g_module.renderer == nullptr) return E_FAIL;
-  Sprite2DRecord record = NewSprite2DRecord();
+  IRenderer::Sprite2DRecord record = NewSprite2DRecord();
   record.head.r = rgb[0], record.head.g = rgb[1], record.head.b = rgb[2];
   record.head.a = alpha / 255.0f;
   record.head.x = x, record.head.y = y;

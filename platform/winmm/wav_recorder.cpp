@@ -1,0 +1,70 @@
+#include "wav_recorder.h"
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void Put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void Put16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void WriteHeader(std::FILE* f, uint32_t dataBytes) {
+  unsigned char h[44];
+  std::memcpy(h, "RIFF", 4);
+  Put32(h + 4, 36 + dataBytes);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, 1);
+  Put16(h + 22, 2);
+  Put32(h + 24, 44100);
+  Put32(h + 28, 44100 * 4);
+  Put16(h + 32, 4);
+  Put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  Put32(h + 40, dataBytes);
+  std::fseek(f, 0, SEEK_SET);
+  std::fwrite(h, 1, sizeof h, f);
+  std::fseek(f, 0, SEEK_END);
+}
+
+}  // namespace
+
+WavRecorder* WavRecorder::WaveOut() {
+  static WavRecorder* recorder = [] () -> WavRecorder* {
+    const char* path = std::getenv("KVR_WAVE_OUT_FILE");
+    if (!path || !*path) return nullptr;
+    std::FILE* f = std::fopen(path, "w+b");
+    if (!f) {
+      std::fprintf(stderr, "audio: cannot create %s\n", path);
+      return nullptr;
+    }
+    return new WavRecorder(f);  // kept to the end of the process, like the device
+  }();
+  return recorder;
+}
+
+WavRecorder::WavRecorder(std::FILE* file) : file_(file) { WriteHeader(file_, 0); std::fflush(file_); }
+
+void WavRecorder::Append(const int16_t* stereo, int frames) {
+  if (frames <= 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  unsigned char bytes[4096];
+  int done = 0;
+  while (done < frames) {
+    const int n = std::min(frames - done, static_cast<int>(sizeof bytes / 4));
+    for (int i = 0; i < n * 2; ++i) Put16(bytes + 2 * i, static_cast<uint16_t>(stereo[done * 2 + i]));
+    std::fwrite(bytes, 1, static_cast<size_t>(n) * 4, file_);
+    done += n;
+  }
+  // A WAV file stops at 4 GiB; past that the header keeps its last valid size.
+  if (dataBytes_ <= 0xFFFFFFFFu - 36u - static_cast<uint32_t>(frames) * 4u) dataBytes_ += static_cast<uint32_t>(frames) * 4u;
+  WriteHeader(file_, dataBytes_);
+  std::fflush(file_);
+}

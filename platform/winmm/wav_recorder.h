@@ -1,0 +1,22 @@
+// Records 16-bit stereo 44.1 kHz PCM into a WAV file whose header is kept valid after every
+// append, so the file can be read while playback goes on. Used for KVR_WAVE_OUT_FILE.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+class WavRecorder {
+ public:
+  // The recorder named by KVR_WAVE_OUT_FILE, opened (and truncated) on first use; null when unset
+  // or when the file cannot be created.
+  static WavRecorder* WaveOut();
+
+  explicit WavRecorder(std::FILE* file);
+  void Append(const int16_t* stereo, int frames);
+
+ private:
+  std::mutex mutex_;
+  std::FILE* file_;
+  uint32_t dataBytes_ = 0;
+};

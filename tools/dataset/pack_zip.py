@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Packs files into a zip archive, each at the archive root under its own file name.
+
+    pack_zip.py OUT.zip FILE...
+
+Entries are deflated, in the order given, with a fixed time stamp, no directory entries and no
+extra fields, so that the same inputs always give the same bytes.
+"""
+import os
+import sys
+import zipfile
+
+STAMP = (1980, 1, 1, 0, 0, 0)
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit("usage: pack_zip.py OUT.zip FILE...")
+    out, files = sys.argv[1], sys.argv[2:]
+    names = [os.path.basename(f) for f in files]
+    if len(set(names)) != len(names):
+        sys.exit("pack_zip: two inputs share an entry name")
+    partial = out + ".part"
+    with zipfile.ZipFile(partial, "w") as archive:
+        for path, name in zip(files, names):
+            info = zipfile.ZipInfo(name, STAMP)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            with open(path, "rb") as f:
+                archive.writestr(info, f.read(), compresslevel=9)
+    os.replace(partial, out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,28 @@
+// 16-bit stereo 44.1 kHz WAV files: written by xmrender, read back by the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace xmw {
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo);
+
+// Writes a file block by block; the header gets its sizes at Close.
+class WavWriter {
+ public:
+  bool Open(const std::string& path);
+  bool Append(const int16_t* stereo, size_t frames);
+  bool Close();
+  ~WavWriter();
+
+ private:
+  void* file_ = nullptr;
+  uint32_t dataBytes_ = 0;
+  bool ok_ = true;
+};
+// The interleaved samples of a 16-bit PCM file's data chunk; false for anything else.
+bool ReadWav(const std::string& path, std::vector<int16_t>& stereo);
+
+}  // namespace xmw
