@@ -23,6 +23,13 @@ inline constexpr IID IID_IRenderer_ITexture2D = {
     0x2B25B72A, 0x76AB, 0x45F5, {0x8B, 0xCA, 0xD9, 0x15, 0x79, 0xF3, 0xF6, 0xF4}};
 
 inline constexpr IID IID_IRenderer_IFont = {0x1BB2F662, 0x6ED3, 0x43F9, {0x93, 0x59, 0xA0, 0x08, 0xB8, 0xC8, 0xE5, 0x15}};
+inline constexpr IID IID_IRenderer_IVectorImage = {
+    0x0FB1FD77, 0x44AB, 0x4977, {0xBF, 0xB8, 0xB9, 0xB6, 0xFE, 0x06, 0x37, 0xC3}};
+inline constexpr IID IID_IRenderer_IStandardMaterial = {
+    0xF225620F, 0x247A, 0x436F, {0x9F, 0x4C, 0x8D, 0x82, 0x98, 0xA9, 0x8B, 0xE4}};
+inline constexpr IID IID_IRenderer_IMaterialTexture = {
+    0x6C208935, 0xFF3A, 0x4E03, {0xB2, 0x3A, 0x21, 0xEA, 0xDA, 0x27, 0xBA, 0xAD}};
+inline constexpr IID IID_IRenderer_IMesh = {0xC18C3D08, 0xC059, 0x4C55, {0x80, 0x01, 0x58, 0x6A, 0x63, 0x4B, 0xC5, 0xDE}};
 
 // A clip or source rectangle in pixels; right and bottom are exclusive.
 struct Rect {
@@ -74,6 +81,9 @@ struct Draw2DRecord {
   float angle;
   const float* pivot;
 };
+
+// A primitive of a vector image; passed through unread by everything but the renderer.
+struct VectorPrimitive;
 
 struct IRenderer : public ICoreRenderer {
   // A texture of this renderer; it can also be a render target (level 0 in A8R8G8B8).
@@ -132,6 +142,40 @@ struct IRenderer : public ICoreRenderer {
     IFont* font;
   };
 
+  struct IVectorImage : public virtual IUnknown {};
+  struct IMesh : public virtual IUnknown {};
+  // One texture slot of a material; SetTexture takes its own reference and drops the old one.
+  struct IMaterialTexture : public virtual IUnknown {
+    virtual HRESULT SetTexture(ITexture2D* texture) = 0;
+  };
+  // A value holder of the 3D path's material parameters; every setter returns S_OK.
+  struct IStandardMaterial : public virtual IUnknown {
+    virtual HRESULT SetLightingModel(int32_t model) = 0;
+    virtual HRESULT SetNormalTechnique(int32_t technique) = 0;
+    virtual HRESULT SetParallaxTechnique(int32_t technique) = 0;
+    virtual HRESULT SetAmbient(const float rgba[4]) = 0;
+    virtual HRESULT SetDiffuse(const float rgb[3]) = 0;
+    virtual HRESULT SetSpecular(const float rgb[3]) = 0;
+    virtual HRESULT SetShininess(float shininess) = 0;
+    virtual HRESULT SetAmbientDiffuseTexture(IUnknown* materialTexture) = 0;
+    virtual HRESULT SetSpecularTexture(IUnknown* materialTexture) = 0;
+    virtual HRESULT SetNormalTexture(IUnknown* materialTexture) = 0;
+    virtual HRESULT SetHeightTexture(IUnknown* materialTexture) = 0;
+    virtual HRESULT SetHeightDeltaScale(float scale) = 0;
+    virtual HRESULT SetHeightScale(float scale) = 0;
+    virtual HRESULT SetAnisotropicFilter(bool on) = 0;
+    virtual HRESULT SetAlphaTest(bool on) = 0;
+    virtual HRESULT SetReceiveShadows(bool on) = 0;
+  };
+  struct IScene;
+  struct IInstance;
+  struct ILightSource;
+  struct ISimpleSkyBox;
+  struct ISimpleSkyInstance;
+  struct ICullTreeNode;
+  struct IVectorImageInstance3D;
+  struct IVectorImageInstance2D;
+
   struct FontCreateDesc {
     ITexture2D* texture;
     const FontGlyph* glyphs;
@@ -148,12 +192,75 @@ struct IRenderer : public ICoreRenderer {
   // mipmaps) by the next call.
   virtual HRESULT SetRenderTarget(ITexture2D* target) = 0;
 
+  // The mesh, material, vector image and scene operations below that the renderer does not
+  // implement yet answer E_NOTIMPL, so their callers see a plain failure and the slot order holds.
+  virtual HRESULT CreateMeshTexTBN(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                                   const float* positions, uint32_t positionStream, const float* tangents,
+                                   uint32_t tangentStream, const float* binormals, uint32_t binormalStream,
+                                   const float* normals, uint32_t normalStream, const float* texCoords,
+                                   uint32_t texCoordStream, IMesh** out) {
+    (void)indexStreams, (void)counts, (void)indexCount, (void)positions, (void)positionStream, (void)tangents,
+        (void)tangentStream, (void)binormals, (void)binormalStream, (void)normals, (void)normalStream,
+        (void)texCoords, (void)texCoordStream, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateMeshTexNormal(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                                      const float* positions, uint32_t positionStream, const float* normals,
+                                      uint32_t normalStream, const float* texCoords, uint32_t texCoordStream,
+                                      IMesh** out) {
+    (void)indexStreams, (void)counts, (void)indexCount, (void)positions, (void)positionStream, (void)normals,
+        (void)normalStream, (void)texCoords, (void)texCoordStream, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateMeshTextured_1VB(const uint32_t* const* indexStreams, const uint32_t* counts,
+                                         uint32_t indexCount, const float* positions, uint32_t positionStream,
+                                         const float* texCoords, uint32_t texCoordStream, IMesh** out) {
+    (void)indexStreams, (void)counts, (void)indexCount, (void)positions, (void)positionStream, (void)texCoords,
+        (void)texCoordStream, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateMeshPure(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                                 const float* positions, uint32_t positionStream, IMesh** out) {
+    (void)indexStreams, (void)counts, (void)indexCount, (void)positions, (void)positionStream, (void)out;
+    return E_NOTIMPL;
+  }
   // Each out entry gets a new texture or null; the result is the last failure, S_OK when none.
   virtual HRESULT CreateTextures(uint32_t count, const Texture2DDesc* descs, const Texture2DLevelData* levels,
                                  ITexture2D** out) = 0;
   virtual HRESULT CreateTexturesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
                                              ITexture2D** out) = 0;
   virtual HRESULT CreateTexturesFromFileData(uint32_t count, const ImageFileSource* sources, ITexture2D** out) = 0;
+  virtual HRESULT CreateMaterialTexture(IMaterialTexture** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateMaterialTexture2(IMaterialTexture** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateStandardMaterial(IStandardMaterial** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateVectorImage(uint32_t count, const VectorPrimitive* primitives, IVectorImage** out) {
+    (void)count, (void)primitives, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateVectorImagesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
+                                                 IVectorImage** out) {
+    (void)transfer, (void)list, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT SetClearColor(float r, float g, float b) { (void)r, (void)g, (void)b; return E_NOTIMPL; }
+  virtual HRESULT CreateInstance(IMesh* mesh, IInstance** out) { (void)mesh, (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateSimpleSkyInstance(IMesh* mesh, ISimpleSkyInstance** out) {
+    (void)mesh, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateVectorImageInstance3D(IVectorImage* image, IVectorImageInstance3D** out) {
+    (void)image, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateVectorImageInstance2D(IVectorImage* image, IVectorImageInstance2D** out) {
+    (void)image, (void)out;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT CreateLightSource(ILightSource** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateSimpleSkyBox(ISimpleSkyBox** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateCullTreeNode(ICullTreeNode** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT CreateScene(IScene** out) { (void)out; return E_NOTIMPL; }
+  virtual HRESULT RenderScene(IScene* scene) { (void)scene; return E_NOTIMPL; }
 
   virtual HRESULT CreateFont(const FontCreateDesc* desc, IFont** out) = 0;
   // One font per listed item, or per bitmap-font item of the transfer without a list.

@@ -1,0 +1,103 @@
+// The base of every object the scenes plugin hands out by interface: a reference count (1 at
+// construction), a name, its CRC-32 id and an ObjectType code. KVRObjectImpl joins it to one
+// interface chain and answers IUnknown, IKVRObject and the chain's ids with that one interface.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include <IKVRObject.h>
+
+#include "module.h"
+
+namespace KVR_Scenes {
+
+enum ObjectType : int32_t {
+  OBJECT_TYPE_BASE = 0,
+  OBJECT_TYPE_TEXTURE = 1,
+  OBJECT_TYPE_MATERIAL = 2,
+  OBJECT_TYPE_MESH = 3,
+  OBJECT_TYPE_FONT = 4,
+  OBJECT_TYPE_VECTOR = 5,
+  OBJECT_TYPE_EMITTER = 6,
+  OBJECT_TYPE_MANAGER_2D = 10,
+  OBJECT_TYPE_GUI_MANAGER = 37,
+};
+
+class KVRObject {
+ public:
+  KVRObject(const char* name, int32_t type);
+  virtual ~KVRObject() = default;
+  KVRObject(const KVRObject&) = delete;
+  KVRObject& operator=(const KVRObject&) = delete;
+
+  const std::string& GetNameString() const { return name_; }
+  uint32_t GetIDValue() const { return id_; }
+
+ protected:
+  uint32_t UpdateID();
+
+  std::atomic<int32_t> refCount_{1};
+  std::string name_;
+  int32_t type_;
+  uint32_t id_ = 0;
+};
+
+// Counted objects are destroyed by the Release that brings the count below 1; uncounted ones
+// (the process-wide managers) answer AddRef and Release with 1 and are destroyed by their owner.
+enum class Counting { Counted, Uncounted };
+
+template <class Interface, Counting counting, const IID&... ids>
+class KVRObjectImpl : public Interface, public KVRObject {
+ public:
+  KVRObjectImpl(const char* name, int32_t type) : KVRObject(name, type) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IKVRObject || ((iid == ids) || ...)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override {
+    if constexpr (counting == Counting::Uncounted) return 1;
+    return static_cast<ULONG>(++refCount_);
+  }
+  ULONG Release() override {
+    if constexpr (counting == Counting::Uncounted) return 1;
+    const int32_t count = --refCount_;
+    if (count < 1) {
+      delete this;
+      return 0;
+    }
+    return static_cast<ULONG>(count);
+  }
+
+  HRESULT GetName(char* buffer) override {
+    if (buffer == nullptr) return E_POINTER;
+    name_.copy(buffer, name_.size());
+    buffer[name_.size()] = '\0';
+    return S_OK;
+  }
+  HRESULT SetName(const char* name) override {
+    name_ = name != nullptr ? name : "";
+    UpdateID();
+    return S_OK;
+  }
+  HRESULT GetID(int* out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = static_cast<int>(id_);
+    return S_OK;
+  }
+  HRESULT GetType(int* out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = type_;
+    return S_OK;
+  }
+};
+
+}  // namespace KVR_Scenes

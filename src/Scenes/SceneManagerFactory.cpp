@@ -1,0 +1,124 @@
+#include "SceneManagerFactory.h"
+
+#include <CEventSystem.h>
+
+#include "KVRGUIManager.h"
+#include "Manager2D.h"
+#include "ResourceManager.h"
+#include "module.h"
+
+namespace KVR_Scenes {
+
+namespace {
+
+// A process-wide manager by QueryInterface, or E_FAIL while the plugin runs without a renderer
+// (before or after a failed PluginPostInit), so nothing is made half-attached.
+template <class Manager, class Interface>
+HRESULT HandOutManager(REFIID iid, Interface** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (g_module.renderer == nullptr) return E_FAIL;
+  return Manager::GetInstance()->QueryInterface(iid, reinterpret_cast<void**>(out));
+}
+
+// Scene managers, trackers and animators join the plugin with the scene graph.
+template <class Interface>
+HRESULT NotYetAvailable(Interface** out) {
+  if (out != nullptr) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+}  // namespace
+
+SceneManagerFactory::~SceneManagerFactory() {
+  KVRGUIManager::DestroyInstance();
+  Manager2D::DestroyInstance();
+  ResourceManager::DestroyInstance();
+}
+
+HRESULT SceneManagerFactory::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_ICommonPlugin || iid == IID_ISceneManagerFactory) {
+    *out = static_cast<ISceneManagerFactory*>(this);
+    return S_OK;
+  }
+  KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
+  return E_NOINTERFACE;
+}
+
+HRESULT SceneManagerFactory::GetEventSystem(IEventSystem** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = CEventSystem::GetInstance();
+  return S_OK;
+}
+
+HRESULT SceneManagerFactory::SetCore(IUnknown* core) {
+  if (core == nullptr) return E_FAIL;
+  ICore* found = nullptr;
+  const HRESULT result = core->QueryInterface(IID_ICore, reinterpret_cast<void**>(&found));
+  if (SUCCEEDED(result) && found != nullptr) {
+    ReleaseAndClear(g_module.core);
+    g_module.core = found;
+  }
+  return result;
+}
+
+HRESULT SceneManagerFactory::SetLogger(IUnknown* logger) {
+  if (logger == nullptr) return E_FAIL;
+  ILogger* found = nullptr;
+  const HRESULT result = logger->QueryInterface(IID_ILogger, reinterpret_cast<void**>(&found));
+  if (SUCCEEDED(result) && found != nullptr) {
+    ReleaseAndClear(g_module.logger);
+    g_module.logger = found;
+  }
+  return result;
+}
+
+HRESULT SceneManagerFactory::CreateScene(const char* name, ISceneManager** out) {
+  (void)name;
+  return NotYetAvailable(out);
+}
+
+HRESULT SceneManagerFactory::UnloadScene(const char* name, bool freeUnused, bool destroy) {
+  (void)freeUnused, (void)destroy;
+  LogWarning(std::string("Failed to unload scene **") + (name != nullptr ? name : "") + "**: no such scene.");
+  return E_FAIL;
+}
+
+HRESULT SceneManagerFactory::DropUnusedResources() {
+  if (ResourceManager* resources = ResourceManager::Existing()) resources->DropUnusedResources();
+  return S_OK;
+}
+
+HRESULT SceneManagerFactory::GetResourceManager(IResourceManager** out) {
+  return HandOutManager<ResourceManager>(IID_IResourceManager, out);
+}
+
+HRESULT SceneManagerFactory::GetGUIManager(IKVRGUIManager** out) {
+  return HandOutManager<KVRGUIManager>(IID_IKVRGUIManager, out);
+}
+
+HRESULT SceneManagerFactory::GetManager2D(IManager2D** out) { return HandOutManager<Manager2D>(IID_IManager2D, out); }
+
+HRESULT SceneManagerFactory::CreateSplineTracker(const char* name, ISplineTracker** out) {
+  (void)name;
+  return NotYetAvailable(out);
+}
+
+HRESULT SceneManagerFactory::CreateCircleTracker(const char* name, ICircleTracker** out) {
+  (void)name;
+  return NotYetAvailable(out);
+}
+
+HRESULT SceneManagerFactory::CreatePositionAnimator(const char* name, IPositionAnimator** out) {
+  (void)name;
+  return NotYetAvailable(out);
+}
+
+HRESULT SceneManagerFactory::CreateLookAnimator(const char* name, ILookAnimator** out) {
+  (void)name;
+  return NotYetAvailable(out);
+}
+
+}  // namespace KVR_Scenes

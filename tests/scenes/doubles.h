@@ -1,0 +1,243 @@
+// Test doubles of what the scenes plugin calls: a recording logger, an in-memory file system
+// (loads go through the real kmd, kft and kvg readers), a recording renderer with counted
+// objects, and a core that hands them out. Doubles owned by a test count references but are
+// never deleted by Release; the renderer's objects are, and a live counter shows leaks.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <ICore.h>
+#include <ILogger.h>
+#include <IRenderer.h>
+
+namespace doubles {
+
+enum class LogKind { Warning, Info, Entry, Line, Other };
+
+struct LogRecord {
+  LogKind kind;
+  std::string text;
+  int32_t level;
+};
+
+class FakeLogger : public ILogger {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT Write(const char* text, int32_t level) override { return Add(LogKind::Other, text, level); }
+  HRESULT BeginEntry(const char* text, int32_t level) override { return Add(LogKind::Entry, text, level); }
+  HRESULT EndEntry() override { return S_OK; }
+  HRESULT Info(const char* text) override { return Add(LogKind::Info, text, LOG_NOTICE); }
+  HRESULT AddLine(const char* text) override { return Add(LogKind::Line, text, -1); }
+  HRESULT Warning(const char* text) override { return Add(LogKind::Warning, text, LOG_MINOR); }
+  HRESULT Error(const char* text) override { return Add(LogKind::Other, text, LOG_ERROR); }
+
+  // The texts of one kind, in order.
+  std::vector<std::string> Texts(LogKind kind) const;
+  std::vector<std::string> Warnings() const { return Texts(LogKind::Warning); }
+  // How many entries carry this text at this level.
+  int CountEntries(const std::string& text, int32_t level) const;
+  void Clear() { records.clear(); }
+
+  std::vector<LogRecord> records;
+  int32_t refs = 1;
+
+ private:
+  HRESULT Add(LogKind kind, const char* text, int32_t level) {
+    records.push_back({kind, text != nullptr ? text : "", level});
+    return S_OK;
+  }
+};
+
+// Files live in memory under their full path ("data.zip;cursor.png" is just a name here).
+class FakeFileSystem : public IFileSystem {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT Exists(const char* path) override;
+  HRESULT Open(const char* path, IFile** out) override;
+  // kmd, kft and kvg through the real readers; a canned transfer when one is set for the path.
+  HRESULT Load(const char* path, IFileTransfer** out) override;
+  HRESULT RegisterFormat(const char*, const char*, ResourceKind, IUnknown*) override { return E_NOTIMPL; }
+
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::function<IFileTransfer*()>> transfers;
+  std::vector<std::string> opens, loads, exists;
+  bool failSize = false;  // opened files cannot tell their size
+  int32_t refs = 1;
+};
+
+// A transfer of the given items (kind, reserved value); each item's object is a counted stub.
+IFileTransfer* MakeTransfer(const std::vector<std::pair<ResourceKind, int32_t>>& items);
+
+// Every live renderer object, for leak checks.
+extern int g_liveObjects;
+
+class FakeTexture : public IRenderer::ITexture2D {
+ public:
+  FakeTexture(uint32_t width, uint32_t height) : width_(width), height_(height) { ++g_liveObjects; }
+  virtual ~FakeTexture() { --g_liveObjects; }
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  HRESULT GetDesc(Texture2DDesc* out) override;
+  HRESULT GetInfo(Texture2DDesc* out) override { return GetDesc(out); }
+  HRESULT Map(uint32_t, uint32_t, Texture2DLevelData*) override { return E_NOTIMPL; }
+  HRESULT Unmap(uint32_t) override { return E_NOTIMPL; }
+  int32_t refs = 1;
+  std::vector<uint8_t> pixels;
+
+ private:
+  uint32_t width_, height_;
+};
+
+struct StandardMaterialCall {
+  std::string name;
+  std::vector<float> values;
+  IUnknown* texture = nullptr;
+};
+
+class FakeStandardMaterial : public IRenderer::IStandardMaterial {
+ public:
+  FakeStandardMaterial() { ++g_liveObjects; }
+  virtual ~FakeStandardMaterial() { --g_liveObjects; }
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  HRESULT SetLightingModel(int32_t v) override { return Call("SetLightingModel", {float(v)}); }
+  HRESULT SetNormalTechnique(int32_t v) override { return Call("SetNormalTechnique", {float(v)}); }
+  HRESULT SetParallaxTechnique(int32_t v) override { return Call("SetParallaxTechnique", {float(v)}); }
+  HRESULT SetAmbient(const float c[4]) override { return Call("SetAmbient", {c[0], c[1], c[2], c[3]}); }
+  HRESULT SetDiffuse(const float c[3]) override { return Call("SetDiffuse", {c[0], c[1], c[2]}); }
+  HRESULT SetSpecular(const float c[3]) override { return Call("SetSpecular", {c[0], c[1], c[2]}); }
+  HRESULT SetShininess(float v) override { return Call("SetShininess", {v}); }
+  HRESULT SetAmbientDiffuseTexture(IUnknown* t) override { return Slot(0, t); }
+  HRESULT SetSpecularTexture(IUnknown* t) override { return Slot(1, t); }
+  HRESULT SetNormalTexture(IUnknown* t) override { return Slot(2, t); }
+  HRESULT SetHeightTexture(IUnknown* t) override { return Slot(3, t); }
+  HRESULT SetHeightDeltaScale(float v) override { return Call("SetHeightDeltaScale", {v}); }
+  HRESULT SetHeightScale(float v) override { return Call("SetHeightScale", {v}); }
+  HRESULT SetAnisotropicFilter(bool v) override { return Call("SetAnisotropicFilter", {float(v)}); }
+  HRESULT SetAlphaTest(bool v) override { return Call("SetAlphaTest", {float(v)}); }
+  HRESULT SetReceiveShadows(bool v) override { return Call("SetReceiveShadows", {float(v)}); }
+
+  std::vector<StandardMaterialCall> calls;
+  IUnknown* slots[4] = {};  // not referenced
+  int32_t refs = 1;
+
+ private:
+  HRESULT Call(const char* name, std::vector<float> values) {
+    calls.push_back({name, std::move(values), nullptr});
+    return S_OK;
+  }
+  HRESULT Slot(int stage, IUnknown* texture) {
+    slots[stage] = texture;
+    return S_OK;
+  }
+};
+
+class FakeMaterialTexture : public IRenderer::IMaterialTexture {
+ public:
+  FakeMaterialTexture() { ++g_liveObjects; }
+  virtual ~FakeMaterialTexture();
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  HRESULT SetTexture(IRenderer::ITexture2D* texture) override;
+  IRenderer::ITexture2D* texture = nullptr;
+  int32_t refs = 1;
+};
+
+class FakeRenderer : public IRenderer {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetEventSystem(IEventSystem**) override { return E_NOTIMPL; }
+  HRESULT SetCore(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT SetLogger(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Initialize(HWND, uint32_t, const RenderSettings*) override { return E_NOTIMPL; }
+  HRESULT Shutdown() override { return E_NOTIMPL; }
+  HRESULT GetImageFileExtensions(const char** out) override {
+    *out = "bmp dds dib hdr jpg pfm png ppm tga";
+    return S_OK;
+  }
+  HRESULT IsTextureFormatSupported(uint32_t, TextureFormat) override { return E_NOTIMPL; }
+  HRESULT GetAdaptersInfo(IAdaptersInfo**) override { return E_NOTIMPL; }
+  HRESULT GetAdapterDisplayModes(uint32_t, IAdapterDisplayModes**) override { return E_NOTIMPL; }
+  HRESULT GetShaderVersions(uint32_t, uint8_t[4]) override { return E_NOTIMPL; }
+  HRESULT SetDisplayMode(const DisplayMode*, bool) override { return E_NOTIMPL; }
+  HRESULT SetBackBufferCount(uint32_t) override { return E_NOTIMPL; }
+  HRESULT SetMultisampling(uint32_t, uint32_t) override { return E_NOTIMPL; }
+  HRESULT SetFullscreen(bool) override { return E_NOTIMPL; }
+  HRESULT DrawLine(const Vertex2D[2]) override { return E_NOTIMPL; }
+  HRESULT DrawRectangle(const Vertex2D[2]) override { return E_NOTIMPL; }
+  HRESULT DrawSystemText(int32_t, int32_t, float, float, float, float, const char*) override { return E_NOTIMPL; }
+  HRESULT Present() override { return E_NOTIMPL; }
+  HRESULT CheckDeviceSettings(uint32_t, DisplayFormat, bool, uint32_t, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT CreateDevice(HWND, uint32_t, const DisplayMode*, bool, uint32_t, uint32_t, uint32_t, bool) override {
+    return E_NOTIMPL;
+  }
+  HRESULT DestroyDevice() override { return E_NOTIMPL; }
+  HRESULT SetRenderTarget(ITexture2D*) override { return E_NOTIMPL; }
+
+  HRESULT CreateTextures(uint32_t count, const Texture2DDesc* descs, const Texture2DLevelData* levels,
+                         ITexture2D** out) override;
+  HRESULT CreateTexturesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, ITexture2D** out) override;
+  HRESULT CreateTexturesFromFileData(uint32_t count, const ImageFileSource* sources, ITexture2D** out) override;
+  HRESULT CreateMaterialTexture(IMaterialTexture** out) override;
+  HRESULT CreateStandardMaterial(IStandardMaterial** out) override;
+  HRESULT CreateVectorImage(uint32_t count, const VectorPrimitive* primitives, IVectorImage** out) override;
+  HRESULT CreateVectorImagesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
+                                         IVectorImage** out) override;
+  HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) override;
+  HRESULT CreateFont(const FontCreateDesc*, IFont**) override { return E_NOTIMPL; }
+  HRESULT DrawPoints(uint32_t, const Vertex2D*, bool, float, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawLines(uint32_t, const Vertex2D*, const uint32_t*, bool, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawPolygons(uint32_t, const Vertex2D*, const uint8_t*, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawCirclePoints(uint32_t, const Circle2D*, bool, float, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawCircles(uint32_t, const Circle2D*, bool, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawFilledCircles(uint32_t, const Circle2D*, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawSprites(uint32_t, const SpriteFrameRecord*, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) override;
+  HRESULT DrawText(uint32_t count, const Text2DRecord* records, const Rect* clip) override;
+
+  // Switches for failure paths.
+  bool failCreateTextures = false;
+  bool failFileData = false;
+  bool failStandardMaterial = false;
+  bool failVectorWithObject = false;  // fails but leaves an image in out
+  uint32_t fileTextureWidth = 64, fileTextureHeight = 69;
+
+  std::vector<Texture2DDesc> createdDescs;
+  std::vector<uint32_t> createdPitches;
+  std::vector<FakeTexture*> created;
+  std::vector<bool> fileDataHadDesc;
+  int fileDataCalls = 0;
+  std::vector<Sprite2DRecord> sprites;
+  std::vector<std::vector<float>> spritePivots;
+  std::vector<Text2DRecord> texts;
+  std::vector<std::string> textStrings;
+  int32_t refs = 1;
+};
+
+class FakeCore : public ICore {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT ShowStatus(const char*, int32_t) override { return S_OK; }
+  HRESULT GetPlugin(void** out, int32_t kind, int32_t reserved) override;
+  HRESULT GetFileSystem(IFileSystem** out) override;
+
+  IRenderer* renderer = nullptr;
+  IFileSystem* fileSystem = nullptr;
+  int32_t refs = 1;
+};
+
+}  // namespace doubles

@@ -1,0 +1,71 @@
+// Start-up without a renderer or file system, dropping unused resources, leaks at close, and
+// the factory's operations that wait for the scene graph.
+#include "fixture.h"
+
+TEST_F(ScenesPluginTest, NoRendererFailsPostInitOnce) {
+  core.renderer = nullptr;
+  EXPECT_EQ(Start(), E_FAIL);
+  EXPECT_EQ(logger.CountEntries("Scene plugin: failed to get renderer plugin interface.", LOG_FATAL), 1);
+  int entries = 0;
+  for (const auto& r : logger.records) entries += r.kind == doubles::LogKind::Entry;
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(factory->GetResourceManager(&resources), E_FAIL);
+  EXPECT_EQ(resources, nullptr);
+  IKVRGUIManager* gui = nullptr;
+  IManager2D* manager2D = nullptr;
+  EXPECT_EQ(factory->GetGUIManager(&gui), E_FAIL);
+  EXPECT_EQ(factory->GetManager2D(&manager2D), E_FAIL);
+}
+
+TEST_F(ScenesPluginTest, NoFileSystemLetsLoadsFailPlainly) {
+  core.fileSystem = nullptr;
+  ASSERT_EQ(Start(), S_OK);
+  EXPECT_EQ(logger.CountEntries("Scene plugin: failed to get file system interface.", LOG_FATAL), 1);
+  logger.Clear();
+  EXPECT_EQ(resources->Load("a.png", "a", nullptr), E_FAIL);
+  EXPECT_EQ(resources->Load("a.kmd", "a", nullptr), E_FAIL);
+  EXPECT_EQ(logger.Warnings(), (std::vector<std::string>{
+                                   "TextureManager:: load texture **a** failed. Error opening file: **a.png**.",
+                                   "ResourceManager:: Failed to load **a.kmd** file."}));
+}
+
+TEST_F(ResourcesTest, DropUnusedKeepsWhatIsHeld) {
+  fileSystem.files["a.png"] = "x";
+  resources->Load("a.png", "held", nullptr);
+  resources->Load("a.png", "free", nullptr);
+  ITexture* held = nullptr;
+  ASSERT_EQ(resources->GetTexture("held", &held), S_OK);
+  EXPECT_EQ(factory->DropUnusedResources(), S_OK);
+  ITexture* texture = nullptr;
+  EXPECT_EQ(resources->GetTexture("held", &texture), S_OK);
+  texture->Release();
+  EXPECT_EQ(resources->GetTexture("free", &texture), E_FAIL);  // and no "default" to fall back on
+  IMesh* mesh = nullptr;
+  IMaterial* material = nullptr;
+  EXPECT_EQ(resources->GetMesh("cube", &mesh), E_FAIL);
+  EXPECT_EQ(resources->GetMaterial("default", &material), E_FAIL);
+  EXPECT_EQ(doubles::g_liveObjects, 1);  // the held texture only
+  held->Release();
+}
+
+TEST_F(ResourcesTest, TextureHeldAtCloseIsOneLeak) {
+  ITexture* held = nullptr;
+  ASSERT_EQ(resources->GetTexture("default", &held), S_OK);
+  KVR_Scenes::ScenesPluginClose();
+  started = false;
+  EXPECT_EQ(logger.CountEntries("Memory leaks.", LOG_LEAKS), 1);
+}
+
+TEST_F(ResourcesTest, SceneOperationsWaitForTheSceneGraph) {
+  EXPECT_EQ(factory->UnloadScene("level", true, true), E_FAIL);
+  EXPECT_EQ(logger.Warnings(), std::vector<std::string>{"Failed to unload scene **level**: no such scene."});
+  ISceneManager* scene = reinterpret_cast<ISceneManager*>(&logger);
+  EXPECT_EQ(factory->CreateScene("level", &scene), E_NOTIMPL);
+  EXPECT_EQ(scene, nullptr);
+  IKVRGUIManager* gui = nullptr;
+  IManager2D* manager2D = nullptr;
+  ASSERT_EQ(factory->GetGUIManager(&gui), S_OK);
+  ASSERT_EQ(factory->GetManager2D(&manager2D), S_OK);
+  EXPECT_EQ(gui->Release(), 1u);
+  EXPECT_EQ(manager2D->Release(), 1u);
+}
