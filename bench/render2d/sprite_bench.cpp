@@ -1,7 +1,8 @@
 // Sprite throughput: frames of Q textured, tinted, rotated 32x32 quads from 1, 4 or 64 textures
 // (in runs of adjacent quads of one texture), each frame read back so the GL work is finished,
 // on the renderer through the real core and on SDL2's OpenGL renderer with SDL_RenderCopyEx.
-// The counter quads_at_60fps is Q scaled to a 16.7 ms frame.
+// Wall time per frame; the counter quads_at_60fps (printed per second) is Q scaled to a 16.7 ms
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -49,8 +50,6 @@ std::vector<uint8_t> TexturePixels(int seed) {
 }
 
 void Report(benchmark::State& state, int quads) {
-  state.counters["frame_ms"] = benchmark::Counter(double(state.iterations()) * 1e3, benchmark::Counter::kIsRate |
-                                                                                         benchmark::Counter::kInvert);
   state.counters["quads_at_60fps"] =
       benchmark::Counter(double(quads) * double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
@@ -146,7 +145,7 @@ void RendererSprites(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SdlSprites)->ArgsProduct({{4000}, {1, 4, 64}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(RendererSprites)->ArgsProduct({{4000}, {1, 4, 64}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SdlSprites)->ArgsProduct({{4000}, {1, 4, 64}})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(RendererSprites)->ArgsProduct({{4000}, {1, 4, 64}})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 BENCHMARK_MAIN();
