@@ -8,17 +8,12 @@
 #include "poisson_disk.h"
 #include "random_angles.h"
 #include "renderer_log.h"
+#include "safe_release.h"
 
 using renderer_log::Line;
 using renderer_log::Write;
 
 namespace {
-
-template <typename T>
-void SafeRelease(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
 
 void CreateFailed(ILogger* logger) { Write(logger, Line::Error, "OnCreateDevice failed.", true); }
 

@@ -8,16 +8,11 @@
 #include "CKVRRenderer.h"
 #include "display_format.h"
 #include "renderer_log.h"
+#include "safe_release.h"
 #include "system_text_color.h"
 #include "texture_target.h"
 
 namespace {
-
-template <typename T>
-void SafeRelease(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
 
 // Only this renderer's own textures can be targets.
 ITextureTarget* AsTextureTarget(CKVRRenderer* renderer, IRenderer::ITexture2D* texture) {
