@@ -22,7 +22,6 @@ namespace kvr_d3d9 {
 
 class CDirect3D9;
 struct Program;
-struct ProgramKey;
 
 inline constexpr UINT kPixelSamplers = 16;
 inline constexpr UINT kVertexSamplers = 4;
@@ -231,16 +230,11 @@ class CDevice final : public IDirect3DDevice9 {
   GLuint m_resolveTexture = 0;
   UINT m_resolveWidth = 0, m_resolveHeight = 0;
   bool m_targetsDirty = true;
-  bool m_viewportDirty = true;
   GlStateCache m_glState;
-  bool m_tssDirty = true;
   std::unordered_map<std::string, std::unique_ptr<Program>> m_programs;
   Program* m_currentProgram = nullptr;
-  std::string m_ffpKey;  // the fixed-function pixel key of the current stage states
   GLuint m_boundTextures[kSamplers] = {};
   GLenum m_boundTargets[kSamplers] = {};
-  bool m_keepFront = false;
-  GLuint m_frontTexture = 0;
 };
 
 }  // namespace kvr_d3d9

@@ -48,6 +48,10 @@ HRESULT CheckTexture(UINT width, UINT height, UINT* levels, DWORD usage, D3DFORM
   if ((target == D3DUSAGE_DEPTHSTENCIL) != (f->kind == kDepth)) return D3DERR_INVALIDCALL;
   if (f->kind == kDepth && cube) return D3DERR_INVALIDCALL;
   if (target == 0 && !f->texture) return D3DERR_INVALIDCALL;
+  // A test that made CheckDeviceFormat refuse the format gets the same answer here.
+  HRESULT refused;
+  if (FormatOverride(target, cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE, format, &refused) && FAILED(refused))
+    return D3DERR_INVALIDCALL;
   if (f->kind == kCompressed && (width % 4 || height % 4)) return D3DERR_INVALIDCALL;
   const UINT full = FullChain(width, height);
   if (usage & D3DUSAGE_AUTOGENMIPMAP) {

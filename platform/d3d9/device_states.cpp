@@ -115,7 +115,7 @@ void CDevice::ResetStates() {
   m_viewport = FullViewport();
   m_scissor = {0, 0, (LONG)m_viewport.Width, (LONG)m_viewport.Height};
   m_glState.Invalidate();
-  m_targetsDirty = m_viewportDirty = m_tssDirty = true;
+  m_targetsDirty = true;
   m_currentProgram = nullptr;
 }
 
@@ -123,7 +123,6 @@ HRESULT CDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   Trace(recording(), "SetRenderState", state, value);
   if ((DWORD)state >= KVR_D3DRS_COUNT) return D3DERR_INVALIDCALL;
   m_rs[state] = value;
-  if (state == D3DRS_ALPHATESTENABLE || state == D3DRS_ALPHAFUNC) m_tssDirty = true;
   return D3D_OK;
 }
 
@@ -137,7 +136,6 @@ HRESULT CDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type
   Trace(recording(), "SetTextureStageState", stage, type, value);
   if (stage >= kStages || (DWORD)type >= KVR_D3DTSS_COUNT) return D3DERR_INVALIDCALL;
   m_tss[stage][type] = value;
-  m_tssDirty = true;
   return D3D_OK;
 }
 
@@ -180,8 +178,7 @@ HRESULT CDevice::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) {
   if (m_textures[slot] != data) {
     m_textureRefs[slot].Reset(data ? data->owner() : nullptr);
     m_textures[slot] = data;
-    m_tssDirty = true;
-  }
+    }
   return D3D_OK;
 }
 
@@ -330,7 +327,6 @@ HRESULT CDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
   auto* vs = dynamic_cast<CVertexShader*>(shader);
   if ((shader && !vs) || (vs && vs->Device() != this)) return D3DERR_INVALIDCALL;
   m_vertexShader.Reset(vs);
-  m_tssDirty = true;
   return D3D_OK;
 }
 
@@ -346,7 +342,6 @@ HRESULT CDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
   auto* ps = dynamic_cast<CPixelShader*>(shader);
   if ((shader && !ps) || (ps && ps->Device() != this)) return D3DERR_INVALIDCALL;
   m_pixelShader.Reset(ps);
-  m_tssDirty = true;
   return D3D_OK;
 }
 

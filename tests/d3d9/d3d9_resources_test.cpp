@@ -42,6 +42,10 @@ TEST_F(Resources, TextureCreationIsValidatedLikeDirect3D) {
       t->Release();
     }
   }
+  KvrD3D9OverrideFormat(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_R32F, D3DERR_NOTAVAILABLE);
+  IDirect3DTexture9* refused = nullptr;
+  EXPECT_EQ(m_device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT, &refused, nullptr),
+            D3DERR_INVALIDCALL);
   IDirect3DCubeTexture9* cube = nullptr;
   ASSERT_EQ(m_device->CreateCubeTexture(1, 0, 0, D3DFMT_A8, D3DPOOL_SYSTEMMEM, &cube, nullptr), D3D_OK);
   EXPECT_EQ(cube->GetLevelCount(), 1u);

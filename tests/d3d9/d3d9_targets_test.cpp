@@ -8,6 +8,24 @@ namespace {
 
 using Targets = GlDevice;
 
+// Pre-transformed vertices with a three-component texture coordinate (a reference depth or a
+// cube direction), set as the current declaration.
+struct CoordVertex {
+  float x, y, z, rhw;
+  D3DCOLOR c;
+  float u, v, w;
+};
+
+IDirect3DVertexDeclaration9* CoordDeclaration(IDirect3DDevice9* device) {
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                        {0, 20, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  EXPECT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+  device->SetVertexDeclaration(decl);
+  return decl;
+}
+
 TEST_F(Targets, SetRenderTargetResetsViewportToTheNewTarget) {
   const D3DVIEWPORT9 small{4, 4, 10, 10, 0.2f, 0.8f};
   ASSERT_EQ(m_device->SetViewport(&small), D3D_OK);
@@ -82,17 +100,7 @@ TEST_F(Targets, DepthTextureSamplesWithComparison) {
   m_device->SetDepthStencilSurface(nullptr);
   autoDepth->Release();
   // Sample with a third texture coordinate as the reference depth (fixed-function path).
-  struct V {
-    float x, y, z, rhw;
-    D3DCOLOR c;
-    float u, v, ref;
-  };
-  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
-                                        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-                                        {0, 20, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
-  IDirect3DVertexDeclaration9* decl = nullptr;
-  m_device->CreateVertexDeclaration(elements, &decl);
-  m_device->SetVertexDeclaration(decl);
+  IDirect3DVertexDeclaration9* decl = CoordDeclaration(m_device);
   m_device->SetTexture(0, depth);
   m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
   m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
@@ -100,10 +108,10 @@ TEST_F(Targets, DepthTextureSamplesWithComparison) {
   m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   for (float ref : {0.25f, 0.75f}) {
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-    const V quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, ref},  {15.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0, ref},
+    const CoordVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, ref},  {15.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0, ref},
                        {-0.5f, 15.5f, 0, 1, 0xFFFFFFFF, 0, 1, ref},  {15.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0, ref},
                        {15.5f, 15.5f, 0, 1, 0xFFFFFFFF, 1, 1, ref},  {-0.5f, 15.5f, 0, 1, 0xFFFFFFFF, 0, 1, ref}};
-    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(V)), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(CoordVertex)), D3D_OK);
     EXPECT_COLOR_NEAR(BackBufferPixel(2, 8) | 0xFF000000, ref < 0.5f ? 0xFFFFFFFF : 0xFF000000, 1) << "ref " << ref;
     EXPECT_COLOR_NEAR(BackBufferPixel(13, 8) | 0xFF000000, 0xFFFFFFFF, 1) << "ref " << ref;
   }
@@ -240,17 +248,7 @@ TEST_F(Targets, CubeFacesSampleWithDirect3DOrientation) {
   m_device->Clear(1, &bottom, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
   face->Release();
   RestoreBackBuffer();
-  struct V {
-    float x, y, z, rhw;
-    D3DCOLOR c;
-    float u, v, w;
-  };
-  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
-                                        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-                                        {0, 20, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
-  IDirect3DVertexDeclaration9* decl = nullptr;
-  m_device->CreateVertexDeclaration(elements, &decl);
-  m_device->SetVertexDeclaration(decl);
+  IDirect3DVertexDeclaration9* decl = CoordDeclaration(m_device);
   m_device->SetTexture(0, cube);
   m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -258,10 +256,10 @@ TEST_F(Targets, CubeFacesSampleWithDirect3DOrientation) {
   // Direction (0, +0.5, 1) looks at the upper half of +Z in Direct3D's cube rules.
   for (float y : {0.5f, -0.5f}) {
     const float px = y > 0 ? 0.0f : 8.0f;
-    const V quad[6] = {{px - 0.5f, -0.5f, 0, 1, 0, 0, y, 1},     {px + 7.5f, -0.5f, 0, 1, 0, 0, y, 1},
+    const CoordVertex quad[6] = {{px - 0.5f, -0.5f, 0, 1, 0, 0, y, 1},     {px + 7.5f, -0.5f, 0, 1, 0, 0, y, 1},
                        {px - 0.5f, 7.5f, 0, 1, 0, 0, y, 1},      {px + 7.5f, -0.5f, 0, 1, 0, 0, y, 1},
                        {px + 7.5f, 7.5f, 0, 1, 0, 0, y, 1},      {px - 0.5f, 7.5f, 0, 1, 0, 0, y, 1}};
-    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(V)), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(CoordVertex)), D3D_OK);
   }
   EXPECT_COLOR_NEAR(BackBufferPixel(3, 3), 0xFFFF0000, 0);
   EXPECT_COLOR_NEAR(BackBufferPixel(11, 3), 0xFF00FF00, 0);

@@ -162,6 +162,45 @@ TEST_F(D3DXDraw, ThreeDimensionalVariantsCompileOnTheDeviceAndDraw) {
   EXPECT_LE(ColorDistance(BackBuffer()[20 * kSize + 20], 0xFF0040FF), 1) << std::hex << BackBuffer()[20 * kSize + 20];
 }
 
+// The vector image effect's kind of pass: a vs_1_1 shader with out parameters writing PSIZE and
+// COLOR0 for the fixed-function pixel stages.
+TEST_F(D3DXDraw, PointShaderWritesSizeAndColourForTheFixedFunctionStages) {
+  ID3DXEffect* e = Make(R"(
+#include "shared variables.fxh"
+float1 _2D_size = 5;
+float4 Point2D_VS(float3 p : POSITION, out float size : PSIZE, out float4 colour : COLOR0) : POSITION
+{
+    size = _2D_size;
+    colour = float4(0.25, 0.5, 1, 1);
+    return float4(p, 1);
+}
+technique _2D { pass points {
+    VertexShader = compile vs_1_1 Point2D_VS(); PixelShader = NULL; ZEnable = FALSE; CullMode = NONE;
+    AlphaBlendEnable = FALSE; ColorOp[0] = SELECTARG1; ColorArg1[0] = DIFFUSE; AlphaOp[0] = DISABLE;
+    ColorOp[1] = DISABLE; } })",
+                        true);
+  ASSERT_NE(e, nullptr);
+  const float point[] = {0.0f, 0.0f, 0.5f};
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->SetVertexDeclaration(decl_), D3D_OK);
+  ASSERT_EQ(e->Begin(nullptr, 0), S_OK);
+  ASSERT_EQ(e->BeginPass(0), S_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, 12), D3D_OK);
+  e->EndPass();
+  e->End();
+  device_->EndScene();
+  std::vector<D3DCOLOR> px = BackBuffer();
+  int lit = 0;
+  for (UINT y = 24; y < 40; ++y)
+    for (UINT x = 24; x < 40; ++x)
+      if ((px[y * kSize + x] & 0xFFFFFF) != 0) {
+        ++lit;
+        EXPECT_LE(ColorDistance(px[y * kSize + x] | 0xFF000000, 0xFF4080FF), 1);
+      }
+  EXPECT_EQ(lit, 25);  // a 5 x 5 point
+}
+
 TEST_F(D3DXDraw, EffectsFromTheModulesResources) {
   ID3DXEffect* e = nullptr;
   ID3DXBuffer* errors = nullptr;

@@ -128,6 +128,8 @@ TEST(EffectParser, MalformedEffectsAreErrorsWithLocations) {
       {"sampler2D s = sampler_state { Texture = <t>; };", "unknown parameter 't'"},
       {"float4 a < string s = \"x\"; ;", "error"},
       {"technique t { pass p { MinFilter[300] = LINEAR; } }", "state index"},
+      {"struct S { float4x4 m[65536]; }; S huge[65536];", "too large"},
+      {"struct S { float4x4 m[65536]; }; S x[5];", "too large"},
   };
   for (const Case& c : cases) {
     Parsed p = ParseText("main.fx", c.text);

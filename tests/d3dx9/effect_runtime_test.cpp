@@ -260,6 +260,28 @@ TEST_F(EffectRuntime, PackedValuesReachTheRegistersInTheShadersLayout) {
   e->End();
 }
 
+// With row-major packing the registers hold the matrix rows (padded to four components).
+TEST_F(EffectRuntime, RowMajorPackingPutsRowsInRegisters) {
+  Created c = Create(device, R"(#pragma pack_matrix(row_major)
+float4x3 m;
+float4 VS(float4 p : POSITION) : POSITION { return float4(mul(p, m), 1); }
+technique t { pass { VertexShader = compile vs_3_0 VS(); } })",
+                     nullptr);
+  ASSERT_EQ(c.hr, S_OK) << c.messages;
+  D3DXMATRIX v;
+  for (int r = 0; r < 4; ++r)
+    for (int col = 0; col < 4; ++col) v.m[r][col] = 10.0f * r + col + 1;
+  ASSERT_EQ(c.effect->SetMatrix("m", &v), S_OK);
+  ASSERT_EQ(c.effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), S_OK);
+  ASSERT_EQ(c.effect->BeginPass(0), S_OK);
+  int row = FindRegisters(device.vsConstants, {1, 2, 3});
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(FindRegisters(device.vsConstants, {31, 32, 33}), row + 3);
+  c.effect->EndPass();
+  c.effect->End();
+  c.effect->Release();
+}
+
 TEST_F(EffectRuntime, ConversionsBetweenBoolIntAndFloat) {
   ID3DXEffect* e = Make("SkyBox.fx", true);
   ASSERT_NE(e, nullptr);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time on the seed corpus
-# that ff_fixtures writes. A finding stops the script with the crashing input under
+# that ff_fixtures writes, then the glow library's targets on the effects that glowgen writes. A finding stops the script with the crashing input under
 # $FUZZ_BUILD_DIR/findings/<target>/. Environment: FUZZ_SECONDS (per target, default 30),
 # FUZZ_BUILD_DIR (default build-fuzz), FUZZ_JOBS (build jobs, default nproc).
 set -euo pipefail
@@ -18,4 +18,17 @@ for target in zip kmd kft kvg; do
   echo "fuzzing $target for ${seconds}s"
   "$build/ff_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target/" "$build/work/$target" "$build/seeds/$target"
+done
+
+# The glow library's targets live in the main tree behind KVR_GLOW_FUZZ; only they are built.
+glow_build="$build/glow"
+CC=clang CXX=clang++ cmake -S "$root" -B "$glow_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_GLOW_FUZZ=ON >/dev/null
+cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target glowgen fuzz_glow fuzz_images
+mkdir -p "$build/seeds/glow"
+"$glow_build/bin/glowgen" --out "$build/seeds/glow"
+for target in fuzz_glow fuzz_images; do
+  mkdir -p "$build/work/$target" "$build/findings/$target"
+  echo "fuzzing $target for ${seconds}s"
+  "$glow_build/tests/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$target/" "$build/work/$target" "$build/seeds/glow"
 done

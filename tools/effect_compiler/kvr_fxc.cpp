@@ -1,8 +1,11 @@
 // kvr_fxc: runs the D3DX layer's effect compiler on an effect file without a device, so that
 // shader faults are easy to see.
 //   kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE
+//   kvr_fxc --expand-includes [-I DIR]... FILE [-o OUT]
 //   -E      print the preprocessed text          --dump  techniques, passes, states, parameters
 //   --glsl  compile every shader object and print the GLSL handed to the device (the default)
+//   --expand-includes  write FILE with every #include "x" replaced by x's text, recursively and
+//           nothing else changed: effects created without an include handler are built this way.
 // Includes are looked up beside FILE, then in each -I directory, by their exact names and with
 // spaces written as underscores (the renderer's files: "shared variables.fxh" is shared_variables.fxh).
 #include "effect/effect_parser.h"
@@ -80,13 +83,52 @@ void Dump(const EffectDesc& d) {
   }
 }
 
+// Finds an include beside the file or in the -I directories, by its name or with underscores.
+bool FindInclude(const std::vector<std::string>& dirs, const std::string& name, std::string* content) {
+  std::string underscored = name;
+  for (char& c : underscored)
+    if (c == ' ') c = '_';
+  for (const std::string& dir : dirs)
+    if (ReadFile(dir + "/" + name, content) || ReadFile(dir + "/" + underscored, content)) return true;
+  return false;
+}
+
+bool ExpandIncludes(const std::vector<std::string>& dirs, const std::string& text, int depth, std::string* out) {
+  if (depth > kMaxIncludeDepth) {
+    std::fprintf(stderr, "kvr_fxc: includes nested deeper than %d levels\n", kMaxIncludeDepth);
+    return false;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t hash = line.find_first_not_of(" \t");
+    size_t word = hash == std::string::npos ? hash : line.find_first_not_of(" \t", hash + 1);
+    size_t open = line.find('"');
+    size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (hash != std::string::npos && line[hash] == '#' && word != std::string::npos &&
+        line.compare(word, 7, "include") == 0 && close != std::string::npos) {
+      std::string name = line.substr(open + 1, close - open - 1), content;
+      if (!FindInclude(dirs, name, &content)) {
+        std::fprintf(stderr, "kvr_fxc: cannot find include \"%s\"\n", name.c_str());
+        return false;
+      }
+      if (!ExpandIncludes(dirs, content, depth + 1, out)) return false;
+      if (!content.empty() && content.back() != '\n') *out += '\n';
+      continue;
+    }
+    *out += line + "\n";
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> macros;
   std::vector<std::string> dirs;
   std::string file;
-  bool preprocessOnly = false, dump = false, glsl = false;
+  bool preprocessOnly = false, dump = false, glsl = false, expand = false;
+  std::string output;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "-D" || a == "-I") && i + 1 < argc) {
@@ -103,10 +145,15 @@ int main(int argc, char** argv) {
       dump = true;
     } else if (a == "--glsl") {
       glsl = true;
+    } else if (a == "--expand-includes") {
+      expand = true;
+    } else if (a == "-o" && i + 1 < argc) {
+      output = argv[++i];
     } else if (!a.empty() && a[0] != '-' && file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n");
+      std::fprintf(stderr, "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n"
+                           "       kvr_fxc --expand-includes [-I DIR]... FILE [-o OUT]\n");
       return 2;
     }
   }
@@ -122,22 +169,27 @@ int main(int argc, char** argv) {
   }
   size_t slash = file.rfind('/');
   dirs.insert(dirs.begin(), slash == std::string::npos ? "." : file.substr(0, slash));
+  if (expand) {
+    std::string expanded;
+    if (!ExpandIncludes(dirs, text, 0, &expanded)) return 1;
+    if (output.empty()) {
+      std::fputs(expanded.c_str(), stdout);
+      return 0;
+    }
+    std::ofstream out(output, std::ios::binary);
+    out << expanded;
+    return out ? 0 : 1;
+  }
 
   std::list<std::string> loaded;  // stable storage for the included texts
   IncludeSource includes;
   includes.open = [&](const std::string& name, bool, const void*, const void** data, UINT* bytes) -> HRESULT {
-    std::string underscored = name;
-    for (char& c : underscored)
-      if (c == ' ') c = '_';
-    for (const std::string& dir : dirs) {
-      std::string content;
-      if (!ReadFile(dir + "/" + name, &content) && !ReadFile(dir + "/" + underscored, &content)) continue;
-      loaded.push_back(std::move(content));
-      *data = loaded.back().data();
-      *bytes = static_cast<UINT>(loaded.back().size());
-      return S_OK;
-    }
-    return E_FAIL;
+    std::string content;
+    if (!FindInclude(dirs, name, &content)) return E_FAIL;
+    loaded.push_back(std::move(content));
+    *data = loaded.back().data();
+    *bytes = static_cast<UINT>(loaded.back().size());
+    return S_OK;
   };
   includes.close = [](const void*) {};
 

@@ -47,7 +47,8 @@ KVR_D3D9_API void KvrD3D9ClearCallLog(void);
 KVR_D3D9_API void KvrD3D9SetAdapterModes(D3DFORMAT format, const D3DDISPLAYMODE* modes, UINT count);
 KVR_D3D9_API void KvrD3D9SetDesktopMode(const D3DDISPLAYMODE* mode);  // null: from SDL
 KVR_D3D9_API void KvrD3D9SetMaxMultiSample(D3DMULTISAMPLE_TYPE samples);
-// CheckDeviceFormat for (usage, resourceType, format) answers `result` instead of the table.
+// CheckDeviceFormat for (usage, resourceType, format) answers `result` instead of the table; a
+// failure also makes CreateTexture / CreateCubeTexture refuse that format (D3DERR_INVALIDCALL).
 KVR_D3D9_API void KvrD3D9OverrideFormat(DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT format,
                                         HRESULT result);
 // Caps that GetDeviceCaps reports: `edit` is called on the built-in caps (null: no edit).

@@ -71,6 +71,16 @@ std::vector<Token> Tokenize(const std::string& s) {
 
 bool IEquals(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// Values are held on the CPU: a parameter may take at most 4M words (16 MB).
+constexpr uint64_t kMaxParamWords = 1u << 22;
+
+uint64_t Words64(const TypeDesc& t) {
+  if (t.base != BaseType::Struct) return t.Words();
+  uint64_t n = 0;
+  for (const MemberDesc& m : t.members) n += Words64(m.type) * (m.elements ? m.elements : 1);
+  return std::min<uint64_t>(n, kMaxParamWords + 1);
+}
+
 // Parses a numeric literal; false when it is not one.
 bool ParseNumber(const std::string& text, double* value, bool* isFloat) {
   if (text.empty()) return false;
@@ -349,6 +359,8 @@ class Parser {
           Next();
           ExpectIdent("a semantic");
         }
+        if (Words64(member.type) * (member.elements ? member.elements : 1) > kMaxParamWords)
+          return Fail("struct member '" + member.name + "' is too large");
         type->members.push_back(member);
         if (!AtPunct(',')) break;
         Next();
@@ -717,6 +729,10 @@ class Parser {
       p.shared = shared;
       p.line = line;
       if (AtPunct('[') && !ParseArraySize(&p.elements)) return;
+      if (Words64(type) * (p.elements ? p.elements : 1) > kMaxParamWords) {
+        Fail("parameter '" + name + "' is too large");
+        return;
+      }
       while (AtPunct(':')) {
         Next();
         if (AtIdent("register") || AtIdent("packoffset")) {
