@@ -6,6 +6,7 @@
 #include "CKVRRenderer.h"
 
 HRESULT CKVRRenderer::Begin2DMode(const Rect* clip) {
+  if (!device || !pEffect_2D.effect) return E_FAIL;
   HRESULT hr;
   if (clip) {
     if (FAILED(hr = device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE))) return hr;

@@ -139,11 +139,14 @@ TEST_F(Render2D, SpriteSheetCellsAndTheWholeTextureFrame) {
   for (uint32_t k = 0; k < 8; ++k)
     frames.push_back({{1, 1, 1, 1, int32_t(20 + 40 * k), 200, 0, nullptr}, sheet, 1, 0, 32, 32, 0, 0, 4, 2, k});
   frames.push_back({{1, 1, 1, 1, 400, 300, 0, nullptr}, sheet, 1, 0, 128, 64, 0, 0, 4, 2, 0xFFFFFFFFu});
+  // Past the sheet: frame 9 lies below it and wraps around to cell 1.
+  frames.push_back({{1, 1, 1, 1, 600, 200, 0, nullptr}, sheet, 1, 0, 32, 32, 0, 0, 4, 2, 9});
   ASSERT_EQ(renderer->DrawSprites(uint32_t(frames.size()), frames.data(), nullptr), S_OK);
   EXPECT_EQ(DrawCalls(), 1);
   const std::vector<uint32_t> frame = ReadBack();
   for (int k = 0; k < 8; ++k) EXPECT_EQ(At(frame, 20 + 40 * k + 16, 216), colours[k]) << k;
   for (int k = 0; k < 8; ++k) EXPECT_EQ(At(frame, 400 + 32 * (k % 4) + 16, 300 + 32 * (k / 4) + 16), colours[k]);
+  EXPECT_EQ(At(frame, 616, 216), colours[1]);
   sheet->Release();
 }
 
