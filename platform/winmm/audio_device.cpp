@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "wav_recorder.h"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -28,6 +30,7 @@ struct AudioDevice {
   std::vector<int32_t> mix;
   SDL_AudioDeviceID device = 0;
   bool failed = false;
+  WavRecorder* recorder = nullptr;
   int nextId = 1;
 };
 
@@ -51,6 +54,7 @@ void SDLCALL Callback(void*, Uint8* stream, int bytes) {
   std::fill(d.mix.begin(), d.mix.begin() + frames * 2, 0);
   for (const Source& s : d.sources) s.fn(s.context, d.mix.data(), frames);
   for (int i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(d.mix[i], -32768, 32767));
+  if (d.recorder) d.recorder->Append(out, frames);
 }
 
 bool OpenWith(const char* driver) {
@@ -63,6 +67,7 @@ bool OpenWith(const char* driver) {
   want.channels = 2;
   want.samples = kDeviceFrames;
   want.callback = Callback;
+  d.recorder = WavRecorder::DeviceMix();
   d.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (d.device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

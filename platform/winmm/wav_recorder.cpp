@@ -36,17 +36,24 @@ void WriteHeader(std::FILE* f, uint32_t dataBytes) {
 
 }  // namespace
 
+WavRecorder* WavRecorder::FromEnvironment(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (!path || !*path) return nullptr;
+  std::FILE* f = std::fopen(path, "w+b");
+  if (!f) {
+    std::fprintf(stderr, "audio: cannot create %s\n", path);
+    return nullptr;
+  }
+  return new WavRecorder(f);  // kept to the end of the process, like the device
+}
+
 WavRecorder* WavRecorder::WaveOut() {
-  static WavRecorder* recorder = [] () -> WavRecorder* {
-    const char* path = std::getenv("KVR_WAVE_OUT_FILE");
-    if (!path || !*path) return nullptr;
-    std::FILE* f = std::fopen(path, "w+b");
-    if (!f) {
-      std::fprintf(stderr, "audio: cannot create %s\n", path);
-      return nullptr;
-    }
-    return new WavRecorder(f);  // kept to the end of the process, like the device
-  }();
+  static WavRecorder* recorder = FromEnvironment("KVR_WAVE_OUT_FILE");
+  return recorder;
+}
+
+WavRecorder* WavRecorder::DeviceMix() {
+  static WavRecorder* recorder = FromEnvironment("KVR_AUDIO_OUT_FILE");
   return recorder;
 }
 

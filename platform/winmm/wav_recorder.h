@@ -9,13 +9,17 @@
 class WavRecorder {
  public:
   // The recorder named by KVR_WAVE_OUT_FILE, opened (and truncated) on first use; null when unset
-  // or when the file cannot be created.
+  // or when the file cannot be created. It holds the wave-output streams alone (the music).
   static WavRecorder* WaveOut();
+  // The recorder named by KVR_AUDIO_OUT_FILE: the device's final mix, as a listener hears it
+  // (music, one-shot sounds and speech, clipped), from the moment the device opens.
+  static WavRecorder* DeviceMix();
 
   explicit WavRecorder(std::FILE* file);
   void Append(const int16_t* stereo, int frames);
 
  private:
+  static WavRecorder* FromEnvironment(const char* variable);
   std::mutex mutex_;
   std::FILE* file_;
   uint32_t dataBytes_ = 0;

@@ -18,4 +18,9 @@ KVR_WINMM_API int KvrAudioAddSource(KvrAudioSource source, void* context);
 KVR_WINMM_API void KvrAudioRemoveSource(int id);
 // The device's rate: 44100 frames/s, 16-bit stereo.
 KVR_WINMM_API int KvrAudioRate(void);
+
+// Test hook: called on the caller's thread for every sndPlaySoundA with a path, with the path
+// as given and whether it started playing. Null removes the hook.
+typedef void (*KvrSoundHook)(void* context, const char* path, BOOL played);
+KVR_WINMM_API void KvrSetSoundHook(KvrSoundHook hook, void* context);
 }

@@ -92,3 +92,19 @@ KVR_WINMM_API MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT size
 KVR_WINMM_API MMRESULT waveOutReset(HWAVEOUT handle);
 KVR_WINMM_API MMRESULT waveOutGetPosition(HWAVEOUT handle, LPMMTIME time, UINT size);
 }
+
+// One-shot sounds: one voice for the whole process, as Windows has.
+#define SND_SYNC 0x0000u
+#define SND_ASYNC 0x0001u
+#define SND_NODEFAULT 0x0002u
+#define SND_MEMORY 0x0004u
+#define SND_LOOP 0x0008u
+#define SND_NOSTOP 0x0010u
+
+extern "C" {
+// Plays a WAV file ('\' separators are read as '/') through the shared audio device, stopping the
+// sound an earlier call started. A null path only stops it. Missing, unreadable or unsupported
+// files return FALSE silently: no default sound is ever played. SND_MEMORY and SND_LOOP are not
+// supported (FALSE). SND_SYNC waits until the sound has been played.
+KVR_WINMM_API BOOL sndPlaySoundA(LPCSTR path, UINT flags);
+}
