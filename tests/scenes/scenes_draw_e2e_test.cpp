@@ -155,7 +155,7 @@ TEST(ScenesDrawing, ArchiveImageLandsWhereDrawn) {
 
 // Disabled: the renderer's CreateFontsFromTransfer releases the file formats plugin's
 // single-owner font item after querying it, so the transfer frees it a second time.
-TEST(ScenesDrawing, DISABLED_FontTextStaysInsideItsMeasuredBox) {
+TEST(ScenesDrawing, FontTextStaysInsideItsMeasuredBox) {
   EngineRun run("scenes_draw_text");
   ASSERT_TRUE(run.Ok());
   ASSERT_EQ(run.resources->Load(run.Entry("DrunkC_18.kft").c_str(), "fnt_main", nullptr), S_OK);
