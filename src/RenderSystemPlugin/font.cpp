@@ -6,6 +6,7 @@
 
 #include "IUnknown_functions_definitions.h"
 #include "renderer_log.h"
+#include "transfer_selection.h"
 
 CKVRRenderer::CFont::CFont(CKVRRenderer* renderer, ITexture2D* texture, const FontGlyph* glyphs, uint32_t glyphCount)
     : CParentPtr(renderer), texture_(texture) {
@@ -61,17 +62,10 @@ HRESULT CKVRRenderer::CreateFont(const FontCreateDesc* desc, IFont** out) {
 HRESULT CKVRRenderer::CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) {
   return KVR_GUARD(logger, [&]() -> HRESULT {
     if (!transfer) return E_POINTER;
-    int32_t itemCount = 0;
-    HRESULT hr = transfer->GetCount(&itemCount);
-    if (FAILED(hr)) return hr;
-    int32_t n = 0;
-    if (list) {
-      n = static_cast<int32_t>(std::min<uint32_t>(list->count, INT32_MAX));
-    } else if (FAILED(hr = transfer->GetKindCount(RESOURCE_KIND_BITMAP_FONT, &n))) {
-      return hr;
-    }
+    int32_t itemCount = 0, n = 0;
     FileTransferItem* items = nullptr;
-    if (FAILED(hr = transfer->GetItems(&items))) return hr;
+    HRESULT hr = SelectTransferItems(transfer, list, RESOURCE_KIND_BITMAP_FONT, &itemCount, &n, &items);
+    if (FAILED(hr)) return hr;
     if (n <= 0) return S_OK;
     if (!out || !items || (list && !list->indices)) return E_POINTER;
     // Every entry is written, so a failed call leaves no stale pointers for the caller.

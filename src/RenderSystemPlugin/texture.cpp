@@ -14,6 +14,7 @@
 #include "IUnknown_functions_definitions.h"
 #include "renderer_log.h"
 #include "texture_format.h"
+#include "transfer_selection.h"
 
 namespace {
 
@@ -296,17 +297,10 @@ HRESULT CKVRRenderer::CreateTexturesFromTransfer(IFileTransfer* transfer, const 
                                                  ITexture2D** out) {
   return KVR_GUARD(logger, [&]() -> HRESULT {
     if (!transfer) return E_POINTER;
-    int32_t itemCount = 0;
-    HRESULT hr = transfer->GetCount(&itemCount);
-    if (FAILED(hr)) return hr;
-    int32_t n = 0;
-    if (list) {
-      n = static_cast<int32_t>(std::min<uint32_t>(list->count, INT32_MAX));
-    } else if (FAILED(hr = transfer->GetKindCount(RESOURCE_KIND_TEXTURE, &n))) {
-      return hr;
-    }
+    int32_t itemCount = 0, n = 0;
     FileTransferItem* items = nullptr;
-    if (FAILED(hr = transfer->GetItems(&items))) return hr;
+    HRESULT hr = SelectTransferItems(transfer, list, RESOURCE_KIND_TEXTURE, &itemCount, &n, &items);
+    if (FAILED(hr)) return hr;
     if (n <= 0) return S_OK;
     if (!out || (list && !list->indices)) return E_POINTER;
     std::vector<Texture2DDesc> descs(n, Texture2DDesc{0, 0, 0, 0});
