@@ -20,7 +20,10 @@ enum ObjectType : int32_t {
   OBJECT_TYPE_FONT = 4,
   OBJECT_TYPE_VECTOR = 5,
   OBJECT_TYPE_EMITTER = 6,
+  OBJECT_TYPE_SPRITE = 8,
+  OBJECT_TYPE_SPRITE_EX = 9,
   OBJECT_TYPE_MANAGER_2D = 10,
+  OBJECT_TYPE_EMITTER_2D = 11,
   OBJECT_TYPE_GUI_MANAGER = 37,
 };
 
@@ -33,9 +36,16 @@ class KVRObject {
 
   const std::string& GetNameString() const { return name_; }
   uint32_t GetIDValue() const { return id_; }
+  int32_t GetTypeValue() const { return type_; }
 
  protected:
   uint32_t UpdateID();
+
+  // The IKVRObject slots, shared by every implementation of them.
+  HRESULT CopyNameTo(char* buffer) const;
+  HRESULT AssignName(const char* name);
+  HRESULT WriteID(int* out) const;
+  HRESULT WriteType(int* out) const;
 
   std::atomic<int32_t> refCount_{1};
   std::string name_;
@@ -77,27 +87,10 @@ class KVRObjectImpl : public Interface, public KVRObject {
     return static_cast<ULONG>(count);
   }
 
-  HRESULT GetName(char* buffer) override {
-    if (buffer == nullptr) return E_POINTER;
-    name_.copy(buffer, name_.size());
-    buffer[name_.size()] = '\0';
-    return S_OK;
-  }
-  HRESULT SetName(const char* name) override {
-    name_ = name != nullptr ? name : "";
-    UpdateID();
-    return S_OK;
-  }
-  HRESULT GetID(int* out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = static_cast<int>(id_);
-    return S_OK;
-  }
-  HRESULT GetType(int* out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = type_;
-    return S_OK;
-  }
+  HRESULT GetName(char* buffer) override { return CopyNameTo(buffer); }
+  HRESULT SetName(const char* name) override { return AssignName(name); }
+  HRESULT GetID(int* out) override { return WriteID(out); }
+  HRESULT GetType(int* out) override { return WriteType(out); }
 };
 
 }  // namespace KVR_Scenes

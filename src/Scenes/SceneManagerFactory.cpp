@@ -2,8 +2,8 @@
 
 #include <CEventSystem.h>
 
+#include "2D/Manager2D.h"
 #include "KVRGUIManager.h"
-#include "Manager2D.h"
 #include "ResourceManager.h"
 #include "module.h"
 
