@@ -3,7 +3,7 @@
 #include <CEventSystem.h>
 
 #include "2D/Manager2D.h"
-#include "KVRGUIManager.h"
+#include "GUI/KVRGUIManager.h"
 #include "ResourceManager.h"
 #include "SceneManagerFactory.h"
 #include "module.h"

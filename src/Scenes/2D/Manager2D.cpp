@@ -3,6 +3,7 @@
 #include <crc32.h>
 
 #include "../module.h"
+#include "KVRSpriteEx.h"
 
 namespace KVR_Scenes {
 
@@ -38,6 +39,46 @@ void ReleaseRegistry(std::vector<T*>& registry) {
   std::vector<T*> entries;
   entries.swap(registry);
   for (T* object : entries) object->Release();
+}
+
+// Sprites and extended sprites alike: the registry's lookup, the kind's word in the messages and
+// the interface handed out.
+typedef KVRSprite* (Manager2D::*SpriteLookup)(uint32_t id);
+
+template <class Sprite, class Interface>
+HRESULT CreateRegistered(Manager2D* manager, SpriteLookup find, const char* kind, REFIID iid, const char* name,
+                         Interface** out) {
+  if (out == nullptr) return E_FAIL;
+  *out = nullptr;
+  const std::string text = name != nullptr ? name : "";
+  if ((manager->*find)(CalcCRC32(text.c_str())) != nullptr) {
+    LogWarning(std::string("Manager2D: failed to create ") + kind + " **" + text + "**. Set an other name.");
+    return E_FAIL;
+  }
+  Sprite* sprite = new Sprite(text.c_str());
+  // Refused (another child of that name): the caller gets nothing rather than a sprite that
+  // is in no tree.
+  if (manager->Attach(sprite) != S_OK) {
+    sprite->Release();
+    return E_FAIL;
+  }
+  const HRESULT result = sprite->QueryInterface(iid, reinterpret_cast<void**>(out));
+  sprite->Release();
+  return result;
+}
+
+template <class Interface>
+HRESULT GetRegistered(Manager2D* manager, SpriteLookup find, const char* kind, REFIID iid, const char* name,
+                      Interface** out) {
+  if (out == nullptr) return E_FAIL;
+  *out = nullptr;
+  const std::string text = name != nullptr ? name : "";
+  KVRSprite* sprite = (manager->*find)(CalcCRC32(text.c_str()));
+  if (sprite == nullptr) {
+    LogWarning(std::string("Manager2D: ") + kind + " **" + text + "** doesn't exist.");
+    return E_FAIL;
+  }
+  return sprite->QueryInterface(iid, reinterpret_cast<void**>(out));
 }
 
 }  // namespace
@@ -101,50 +142,22 @@ KVRSprite* Manager2D::FindSpriteEx(uint32_t id) { return FindRegistered(spritesE
 Object2D* Manager2D::FindEmitter(uint32_t id) { return FindRegistered(emitters_, id); }
 
 HRESULT Manager2D::CreateSprite(const char* name, IKVRSprite** out) {
-  if (out == nullptr) return E_FAIL;
-  *out = nullptr;
-  const std::string text = name != nullptr ? name : "";
-  if (FindSprite(CalcCRC32(text.c_str())) != nullptr) {
-    LogWarning("Manager2D: failed to create Sprite **" + text + "**. Set an other name.");
-    return E_FAIL;
-  }
-  KVRSprite* sprite = new KVRSprite(text.c_str());
-  // Refused (another child of that name): the caller gets nothing rather than a sprite that
-  // is in no tree.
-  if (Attach(sprite) != S_OK) {
-    sprite->Release();
-    return E_FAIL;
-  }
-  const HRESULT result = sprite->QueryInterface(IID_IKVRSprite, reinterpret_cast<void**>(out));
-  sprite->Release();
-  return result;
+  return CreateRegistered<KVRSprite>(this, &Manager2D::FindSprite, "Sprite", IID_IKVRSprite, name, out);
 }
 
 HRESULT Manager2D::GetSprite(const char* name, IKVRSprite** out) {
-  if (out == nullptr) return E_FAIL;
-  *out = nullptr;
-  const std::string text = name != nullptr ? name : "";
-  KVRSprite* sprite = FindSprite(CalcCRC32(text.c_str()));
-  if (sprite == nullptr) {
-    LogWarning("Manager2D: Sprite **" + text + "** doesn't exist.");
-    return E_FAIL;
-  }
-  return sprite->QueryInterface(IID_IKVRSprite, reinterpret_cast<void**>(out));
+  return GetRegistered(this, &Manager2D::FindSprite, "Sprite", IID_IKVRSprite, name, out);
 }
 
-// Extended sprites and particle emitters join the manager with their classes.
 HRESULT Manager2D::CreateSpriteEx(const char* name, IKVRSpriteEx** out) {
-  (void)name;
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
+  return CreateRegistered<KVRSpriteEx>(this, &Manager2D::FindSpriteEx, "SpriteEx", IID_IKVRSpriteEx, name, out);
 }
 
 HRESULT Manager2D::GetSpriteEx(const char* name, IKVRSpriteEx** out) {
-  (void)name;
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
+  return GetRegistered(this, &Manager2D::FindSpriteEx, "SpriteEx", IID_IKVRSpriteEx, name, out);
 }
 
+// Particle emitters join the manager with their class.
 HRESULT Manager2D::CreateParticleEmitter(const char* name, const char* resource, IEmitter2D** out) {
   (void)name, (void)resource;
   if (out != nullptr) *out = nullptr;

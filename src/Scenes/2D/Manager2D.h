@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include <IInputEvent.h>
 #include <IManager2D.h>
 #include <IRenderer.h>
 
@@ -70,6 +71,18 @@ class Manager2D : public Object2D, public virtual IManager2D, public Singleton<M
   // Appends copies of the records to the frame queue, in order.
   void AddQuads(unsigned count, const IRenderer::SpriteFrameRecord* records);
   const std::vector<IRenderer::SpriteFrameRecord>& QueuedFrames() const { return m_quadQueue; }
+
+  // The input the GUI manager does not take, recorded in the input snapshot and handed to the
+  // registered extended sprites in registry order: wheel, press and down stop at the first sprite
+  // that takes the event, the others reach every sprite. Always 0.
+  HRESULT OnMouseWheel(IMouseEvent* event);
+  HRESULT OnMousePress(IMouseEvent* event);
+  HRESULT OnMouseUp(IMouseEvent* event);
+  HRESULT OnMouseDown(IMouseEvent* event);
+  HRESULT OnMouseMove(IMouseEvent* event);
+  HRESULT OnKeyPress(IKeyEvent* event);
+  HRESULT OnKeyUp(IKeyEvent* event);
+  HRESULT OnKeyDown(IKeyEvent* event);
 
   // Set from the emitter being updated: the particle bridge then accumulates the bounds of the
   // quads it converts into m_particleBounds.

@@ -428,7 +428,7 @@ HRESULT Object2D::Clone(const char* name) {
 
 HRESULT Object2D::Free() {
   // The creator, the parent and the registry account for three.
-  if (refCount_ <= 3) return static_cast<IObject2D*>(this)->DetachFromParent();
+  if (refCount_ - inputHolds_ <= 3) return static_cast<IObject2D*>(this)->DetachFromParent();
   LogError("Failed to free 2d object **" + name_ + "**. There is more than 3 references.");
   return E_FAIL;
 }

@@ -67,6 +67,16 @@ class Object2D : public virtual IObject2D, public KVRObject {
   HRESULT Free() override;
 
   IObject2D* AsObject2D() { return this; }
+  // A reference held while input is handed round (the 2D manager's walks over its extended
+  // sprites), so a handler may free its own sprite: Free does not count these.
+  void HoldForInput() {
+    ++inputHolds_;
+    AddRef();
+  }
+  void UnholdForInput() {
+    --inputHolds_;
+    Release();
+  }
 
  protected:
   // The interface pointer answering iid (without a reference), or null.
@@ -90,6 +100,7 @@ class Object2D : public virtual IObject2D, public KVRObject {
   Circle circle_{Point(0, 0), 0.0f};
   Circle absoluteCircle_{Point(0, 0), 0.0f};
   std::vector<IObject2D*> collisions_;
+  int32_t inputHolds_ = 0;
 
  private:
   // Index of the child with this object's name id, or -1.
