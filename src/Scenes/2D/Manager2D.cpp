@@ -2,6 +2,9 @@
 
 #include <crc32.h>
 
+#include <IEmitter2D.h>
+
+#include "../SceneManagerFactory.h"
 #include "../module.h"
 
 namespace KVR_Scenes {
@@ -45,6 +48,7 @@ void ReleaseRegistry(std::vector<T*>& registry) {
 Manager2D::Manager2D() : Object2D("Manager2D", OBJECT_TYPE_MANAGER_2D) {}
 
 Manager2D::~Manager2D() {
+  ReleaseRegistry(pendingDetach_);
   DetachAll();
   // Objects still attached below a child that someone else keeps alive stay registered; the
   // registries' references go with the manager.
@@ -144,20 +148,6 @@ HRESULT Manager2D::GetSpriteEx(const char* name, IKVRSpriteEx** out) {
   if (out != nullptr) *out = nullptr;
   return E_NOTIMPL;
 }
-
-HRESULT Manager2D::CreateParticleEmitter(const char* name, const char* resource, IEmitter2D** out) {
-  (void)name, (void)resource;
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT Manager2D::GetParticleEmitter(const char* name, IEmitter2D** out) {
-  (void)name;
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT Manager2D::RemoveFinishedEmitters() { return E_NOTIMPL; }
 
 HRESULT Manager2D::SetOption51(bool value) {
   option51_ = value ? 1 : 0;
@@ -266,8 +256,12 @@ void Manager2D::ClearQueue() {
 }
 
 HRESULT Manager2D::Update(float dt) {
+  // Particles drawn during this update go to the 2D queue.
+  if (SceneManagerFactory* factory = SceneManagerFactory::Existing()) factory->m_b3DParticles = 0;
+  StepEmitters(dt);
   ClearQueue();
   Object2D::Update(dt);
+  DetachFinishedEmitters();
   return S_OK;
 }
 
