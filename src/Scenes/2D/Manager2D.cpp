@@ -2,6 +2,9 @@
 
 #include <crc32.h>
 
+#include <IEmitter2D.h>
+
+#include "../SceneManagerFactory.h"
 #include "../module.h"
 #include "KVRSpriteEx.h"
 
@@ -86,6 +89,7 @@ HRESULT GetRegistered(Manager2D* manager, SpriteLookup find, const char* kind, R
 Manager2D::Manager2D() : Object2D("Manager2D", OBJECT_TYPE_MANAGER_2D) {}
 
 Manager2D::~Manager2D() {
+  ReleaseRegistry(pendingDetach_);
   DetachAll();
   // Objects still attached below a child that someone else keeps alive stay registered; the
   // registries' references go with the manager.
@@ -156,21 +160,6 @@ HRESULT Manager2D::CreateSpriteEx(const char* name, IKVRSpriteEx** out) {
 HRESULT Manager2D::GetSpriteEx(const char* name, IKVRSpriteEx** out) {
   return GetRegistered(this, &Manager2D::FindSpriteEx, "SpriteEx", IID_IKVRSpriteEx, name, out);
 }
-
-// Particle emitters join the manager with their class.
-HRESULT Manager2D::CreateParticleEmitter(const char* name, const char* resource, IEmitter2D** out) {
-  (void)name, (void)resource;
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT Manager2D::GetParticleEmitter(const char* name, IEmitter2D** out) {
-  (void)name;
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT Manager2D::RemoveFinishedEmitters() { return E_NOTIMPL; }
 
 HRESULT Manager2D::SetOption51(bool value) {
   option51_ = value ? 1 : 0;
@@ -279,8 +268,12 @@ void Manager2D::ClearQueue() {
 }
 
 HRESULT Manager2D::Update(float dt) {
+  // Particles drawn during this update go to the 2D queue.
+  if (SceneManagerFactory* factory = SceneManagerFactory::Existing()) factory->m_b3DParticles = 0;
+  StepEmitters(dt);
   ClearQueue();
   Object2D::Update(dt);
+  DetachFinishedEmitters();
   return S_OK;
 }
 

@@ -88,17 +88,29 @@ class Manager2D : public Object2D, public virtual IManager2D, public Singleton<M
   // quads it converts into m_particleBounds.
   uint8_t m_bParticleBounds = 0;
   Rect m_particleBounds{0, 0, 0, 0};
+  // The emitter being updated resets the bounds before it renders; each batch of its quads then
+  // extends them, so they cover all of its batches and nothing of another emitter's.
+  void ResetParticleBounds();
+  void ExtendParticleBounds(const Rect& batch);
+
+  // A finished emitter, detached from its parent at the end of the update (held until then).
+  void QueueForDetach(IEmitter2D* emitter);
 
  protected:
   void* FindInterface(REFIID iid) override;
 
  private:
   void ClearQueue();
+  // The move and simulation passes of every registered emitter, in steps of at most 1.0.
+  void StepEmitters(float dt);
+  void DetachFinishedEmitters();
 
   uint8_t option51_ = 1;
   std::vector<KVRSprite*> sprites_;
   std::vector<KVRSprite*> spritesEx_;
   std::vector<Object2D*> emitters_;
+  std::vector<IEmitter2D*> pendingDetach_;  // one reference each
+  bool particleBoundsEmpty_ = true;
   std::vector<IRenderer::SpriteFrameRecord> m_quadQueue;
   // Pivots of the queued records that have one, and the indices of those records; Draw points
   // each record at its copy.
