@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #define STB_IMAGE_IMPLEMENTATION
+#include "autopilot.h"
+#include "game_doubles.h"
 #include "game_run.h"
 #include "wav_file.h"
 
@@ -294,6 +296,89 @@ size_t Find(const std::vector<int16_t>& whole, const std::vector<int16_t>& part,
   for (size_t at = from; at + part.size() <= whole.size(); at += 2)
     if (std::equal(part.begin(), part.end(), whole.begin() + static_cast<long>(at))) return at;
   return std::string::npos;
+}
+
+// The keys of the autopilot clearing the first level, found by playing it in-process (the same
+// rules, the same generator from state 1, no ball lost, so the real game follows the same path),
+// as script lines for a level that began at frame `playFrame`.
+struct ClearingRun {
+  std::string script;
+  int lateTuneUpdate = -1;  // the update that took the score past 50
+  int clearUpdate = -1;     // the update that found no brick left
+};
+
+ClearingRun PlanFirstLevel(int playFrame) {
+  ClearingRun run;
+  game_test::FakeEngine engine;
+  g_engine = &engine;
+  game* level = new game;
+  level->ChangeState(STATE_PLAY);
+  bool held[3] = {false, false, false};
+  const uint32_t codes[3] = {game_test::kSpace, game_test::kLeft, game_test::kRight};
+  for (int i = 0; i < 20000 && run.clearUpdate < 0; ++i) {
+    const game_test::AutopilotKeys keys = game_test::Autopilot(*level);
+    const bool want[3] = {true, keys.left, keys.right};
+    engine.input.held.clear();
+    for (int k = 0; k < 3; ++k) {
+      if (want[k] != held[k])
+        run.script += std::to_string(playFrame + i) + " key " + std::to_string(codes[k]) + (want[k] ? " down\n" : " up\n");
+      held[k] = want[k];
+      if (want[k]) engine.input.held.insert(codes[k]);
+    }
+    const bool empty = std::none_of(level->Bricks().begin(), level->Bricks().end(), [](const Brick& b) { return b.alive; });
+    level->Update();
+    if (run.lateTuneUpdate < 0 && level->Score() > 50) run.lateTuneUpdate = i;
+    if (empty) run.clearUpdate = i;
+    if (level->Lives() != 3) break;  // the plan holds only while no ball is lost
+  }
+  delete level;
+  g_engine = nullptr;
+  return run;
+}
+
+TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
+  UseData();
+  constexpr int kStartClick = 20, kPlay = kStartClick + 1;
+  const ClearingRun plan = PlanFirstLevel(kPlay);
+  ASSERT_GT(plan.clearUpdate, 0) << "the autopilot did not clear the first level";
+  ASSERT_GT(plan.lateTuneUpdate, 0);
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90) + plan.script);
+  const int cleared = kPlay + plan.clearUpdate;
+  const std::string before = Shot(cleared - 1), after = Shot(cleared + 2);
+  const std::string recording = dir + "/music.wav";
+  // Paced a little, so that each song's first ring is heard before the next song starts.
+  ASSERT_EQ(Run(cleared + 400, {"KVR_FRAME_MS=6", "KVR_WAVE_OUT_FILE=" + recording}, 600), 0);
+
+  // Before: one brick at most is left; after: a whole new level, its banner green again.
+  const Image last(before), next(after);
+  ASSERT_FALSE(last.Empty());
+  ASSERT_FALSE(next.Empty());
+  auto bricksShown = [](const Image& shot) {
+    int shown = 0;
+    for (int column = 0; column < 9; ++column)
+      for (int row = 0; row < 4; ++row) {
+        const int x = 150 + 64 * column + (column == 8 ? 4 : 32), y = 20 + 79 * row + 12;
+        for (const Rgb& colour : kBrickColours)
+          if (shot.Near(x, y, colour.r, colour.g, colour.b, 6)) {
+            ++shown;
+            break;
+          }
+      }
+    return shown;
+  };
+  EXPECT_LE(bricksShown(last), 1);
+  EXPECT_GE(bricksShown(next), 30);  // the salute's sparks may cover a few
+
+  // The music: normal.xm, paranoy.xm once the score passed 50, normal.xm again for the new level.
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(recording, heard));
+  const std::vector<int16_t> normal = Render(game_test::kBin + "/sound/normal.xm", dir + "/normal.wav");
+  const std::vector<int16_t> paranoy = Render(game_test::kBin + "/sound/paranoy.xm", dir + "/paranoy.wav");
+  const size_t first = Find(heard, normal, 0);
+  ASSERT_NE(first, std::string::npos);
+  const size_t late = Find(heard, paranoy, first + normal.size());
+  ASSERT_NE(late, std::string::npos) << "paranoy.xm was not heard as rendered";
+  EXPECT_NE(Find(heard, normal, late + paranoy.size()), std::string::npos) << "the new level's music was not heard";
 }
 
 TEST_F(GameRun, EachSongStartIsHeardExactlyAsXmrenderRendersIt) {

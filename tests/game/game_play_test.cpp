@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <kvr_audio_host.h>
+#include <kvr_speech_host.h>
+
 #include "autopilot.h"
 #include "game_doubles.h"
+#include "speech.h"
 
 namespace {
 
@@ -105,6 +109,9 @@ TEST_F(Playfield, ThePaddleStaysBetween150And665) {
 // The ball flies off with the paddle held at the far left; each fall below 650 costs a life and
 // holds the ball again; after the last one it falls on, and past 1100 a new level begins.
 TEST_F(Playfield, LosingEveryBallEndsTheLevelAndANewOneBegins) {
+  std::vector<std::u16string> spoken;
+  KvrSetSpeechHook([](void* context, LPCWSTR text, BOOL) { static_cast<std::vector<std::u16string>*>(context)->push_back(text); },
+                   &spoken);
   std::vector<int> lives;
   bool rebuilt = false;
   for (int i = 0; i < 5000 && !rebuilt; ++i) {
@@ -116,8 +123,39 @@ TEST_F(Playfield, LosingEveryBallEndsTheLevelAndANewOneBegins) {
   }
   EXPECT_EQ(lives, (std::vector<int>{2, 1, 0}));
   EXPECT_TRUE(rebuilt);
+  // Each lost ball is remarked upon; no knocked-out mushroom is, because without the scenes
+  // plugin its effect cannot be created, and then the remark is skipped too.
+  if (SpeechAvailable()) EXPECT_EQ(spoken, (std::vector<std::u16string>(3, kRemarkLostBall)));
   EXPECT_EQ(play->Score(), 0);
   EXPECT_EQ(play->Bricks().size(), 40u);
+  KvrSetSpeechHook(nullptr, nullptr);
+}
+
+struct Played {
+  std::vector<std::pair<int, std::string>> sounds;  // update, path
+  int update = 0;
+};
+
+// The intro's two sounds come at its updates 250 and 480; a key ends the intro before them.
+TEST_F(Playfield, TheIntroSoundsAtUpdates250And480UnlessAKeyEndsIt) {
+  Played played;
+  KvrSetSoundHook([](void* context, const char* path, BOOL) {
+    auto* p = static_cast<Played*>(context);
+    p->sounds.emplace_back(p->update, path);
+  }, &played);
+  play->ChangeState(STATE_INTRO);
+  for (played.update = 1; played.update <= 600; ++played.update) play->Update();
+  EXPECT_EQ(played.sounds, (std::vector<std::pair<int, std::string>>{{250, "sound\\psix.wav"}, {480, "sound\\bil.wav"}}));
+  EXPECT_EQ(play->State(), STATE_INTRO);  // the intro ends at a draw, and nothing draws here
+
+  played.sounds.clear();
+  play->ChangeState(STATE_INTRO);
+  engine.input.held = {28};  // Enter
+  for (played.update = 1; played.update <= 600; ++played.update) play->Update();
+  EXPECT_EQ(play->State(), STATE_MENU);
+  // The menu's first cue: 175 updates after it was entered.
+  EXPECT_EQ(played.sounds, (std::vector<std::pair<int, std::string>>{{176, "sound\\uu.wav"}, {526, "sound\\uu.wav"}}));
+  KvrSetSoundHook(nullptr, nullptr);
 }
 
 TEST_F(Playfield, WithoutTheScenesPluginTheGameSaysWhyAndQuits) {
