@@ -191,6 +191,41 @@ TEST_F(GameRun, TheExitButtonEndsTheProgramWithCodeZeroAndFreesTheGame) {
   EXPECT_GT(freed, log.find(kLogStarted));
 }
 
+TEST_F(GameRun, TheFullScreenQuestionIsAskedAndItsAnswerChoosesTheMode) {
+  UseData();
+  ASSERT_EQ(Run(2), 0);
+  EXPECT_NE(Stderr().find("На поЛныЙ m0ниk?"), std::string::npos);
+  EXPECT_NE(Stderr().find("Как ПопРЁм?"), std::string::npos);
+  EXPECT_NE(Log().find("mode: windowed"), std::string::npos);
+  ASSERT_EQ(Run(2, {"KVR_MSGBOX=yes"}), 0);
+  EXPECT_NE(Log().find("mode: fullscreen"), std::string::npos);
+}
+
+// The game beside a missing or broken engine core: a fatal message and exit code 1, also when the
+// core's GetEngine hands out no engine or fails.
+TEST_F(GameRun, AMissingOrBrokenCoreIsReportedAndTheGameEndsWithCode1) {
+  const struct {
+    const char* core;  // null: none
+    const char* message;
+  } cases[] = {
+      {nullptr, "Couldn't load \"Core.dll\"!"},
+      {"noexport", "Corrupted or wrong \"Core.dll\"!"},
+      {"null", "Corrupted or wrong \"Core.dll\"!"},
+      {"fails", "Corrupted or wrong \"Core.dll\"!"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = dir + "/" + (c.core ? c.core : "none");
+    std::string command = "mkdir -p '" + folder + "' && cp '" + game_test::kGame + "' '" + folder + "/'";
+    if (c.core) command += " && cp '" + std::string(FAKE_CORE_DIR) + "/" + c.core + "/libCore.so' '" + folder + "/'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    executable = folder + "/" + game_test::kGame.substr(game_test::kGame.rfind('/') + 1);
+    EXPECT_EQ(Run(1), 1) << (c.core ? c.core : "none");
+    const std::string err = Stderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("FatalError!"), std::string::npos) << err;
+  }
+}
+
 // A broken or incomplete data set never crashes the game: it plays on with what it has.
 TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
   const std::string variants = dir + "/variants";

@@ -109,8 +109,8 @@ class GameRun : public testing::Test {
     if (child == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
       std::freopen("stderr.txt", "w", stderr);
-      char* argv[] = {const_cast<char*>(kGame.c_str()), nullptr};
-      execve(kGame.c_str(), argv, envp.data());
+      char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+      execve(executable.c_str(), argv, envp.data());
       _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -135,8 +135,10 @@ class GameRun : public testing::Test {
   }
 
   std::string Log() { return ReadFile(dir + "/kvr.log"); }
+  std::string Stderr() { return ReadFile(dir + "/stderr.txt"); }
 
   std::string dir;
+  std::string executable = kGame;
   std::string shots;
 };
 
