@@ -29,6 +29,13 @@ void SafeRelease(T*& object) {
   object = nullptr;
 }
 
+// A list refuses an equal of a delegate it holds, which then stays ours to delete.
+void AddDelegate(CDelegateList0& list, IDelegate0* delegate) {
+  const size_t before = list.Count();
+  list.Add(delegate);
+  if (list.Count() == before) delete delegate;
+}
+
 void OnStartClick(IEvent*) {
   if (!startHandlers.IsEmpty()) startHandlers.Invoke();
 }
@@ -54,6 +61,11 @@ const char* const kResources[][2] = {
     {"Salute.glow", "fx_salute"},   {"expl.glow", "fx_expl"},         {"expl2.glow", "fx_expl2"},
     {"iskry.glow", "fx_iskry"},
 };
+
+// The textures the game keeps, in the order it fetches them (KeptTextures() gives the fields).
+const char* const kKeptTextures[kKeptTextureCount] = {
+    "tex_apple", "tex_ball",   "tex_fufl", "tex_flower1", "tex_flower2", "tex_golud", "tex_marrow", "tex_planka",
+    "tex_cursor", "tex_grass", "tex_fufl_s", "tex_hvos",  "tex_vetka",   "tex_penek", "tex_bg2"};
 
 void SetupButton(IKVRGUIButton* button, const char* caption, void (*onClick)(IEvent*)) {
   if (!button) return;
@@ -81,9 +93,9 @@ game::game() {
   escapeWasDown = false;
   frameCounter = 0;
   state = STATE_NONE;
-  startHandlers.Add(new CMethodDelegate0<game, void>(this, &game::OnStart));
-  quitToMenuHandlers.Add(new CMethodDelegate0<game, void>(this, &game::OnQuitToMenu));
-  resumeHandlers.Add(new CMethodDelegate0<game, void>(this, &game::OnResume));
+  AddDelegate(startHandlers, new CMethodDelegate0<game, void>(this, &game::OnStart));
+  AddDelegate(quitToMenuHandlers, new CMethodDelegate0<game, void>(this, &game::OnQuitToMenu));
+  AddDelegate(resumeHandlers, new CMethodDelegate0<game, void>(this, &game::OnResume));
 
   if (g_engine) {
     g_engine->GetLogger(&logger);
@@ -123,13 +135,8 @@ game::game() {
   }
 
   if (resources) {
-    ITexture** kept[] = {&texApple,  &texBall,  &texFufl,   &texFlower1, &texFlower2,
-                         &texGolud,  &texMarrow, &texPlanka, &texCursor,  &texGrass,
-                         &texFuflSumka, &texHvos, &texVetka, &texPenek,   &texBg2};
-    const char* names[] = {"tex_apple",  "tex_ball",  "tex_fufl",   "tex_flower1", "tex_flower2",
-                           "tex_golud",  "tex_marrow", "tex_planka", "tex_cursor",  "tex_grass",
-                           "tex_fufl_s", "tex_hvos",  "tex_vetka",  "tex_penek",   "tex_bg2"};
-    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) resources->GetTexture(names[i], kept[i]);
+    const auto kept = KeptTextures();
+    for (size_t i = 0; i < kKeptTextureCount; ++i) resources->GetTexture(kKeptTextures[i], kept[i]);
   }
 
   if (gui) {
@@ -149,10 +156,7 @@ game::~game() {
   SpeechShutdown();
   SafeRelease(sunEmitter);
   SafeRelease(menuEmitter);
-  for (ITexture** texture : {&texApple, &texBall, &texFufl, &texFlower1, &texFlower2, &texGolud, &texMarrow,
-                             &texPlanka, &texCursor, &texGrass, &texFuflSumka, &texHvos, &texVetka, &texPenek,
-                             &texBg2})
-    SafeRelease(*texture);
+  for (ITexture** texture : KeptTextures()) SafeRelease(*texture);
   if (input) input->Unacquire();
   SafeRelease(input);
   SafeRelease(gui);
@@ -162,6 +166,11 @@ game::~game() {
   if (logger) logger->Write(fufl_text::kLogFreed, LOG_NOTICE);
   SafeRelease(logger);
   bricks.clear();
+}
+
+std::array<ITexture**, kKeptTextureCount> game::KeptTextures() {
+  return {&texApple,   &texBall, &texFufl, &texFlower1, &texFlower2, &texGolud, &texMarrow, &texPlanka,
+          &texCursor, &texGrass, &texFuflSumka, &texHvos, &texVetka, &texPenek, &texBg2};
 }
 
 void game::LoadResources() {

@@ -16,6 +16,7 @@
 #include <IManager2D.h>
 #include <ISceneManagerFactory.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,8 @@ extern IEngine* g_engine;
 extern CDelegateList0 startHandlers;
 extern CDelegateList0 quitToMenuHandlers;
 extern CDelegateList0 resumeHandlers;
+
+constexpr size_t kKeptTextureCount = 15;
 
 class game {
  public:
@@ -74,6 +77,7 @@ class game {
   int32_t PaddleX() const { return paddleX; }
 
  private:
+  std::array<ITexture**, kKeptTextureCount> KeptTextures();
   void LoadResources();
   void BuildWindows();
   void BuildLevel();
