@@ -39,8 +39,15 @@ HRESULT KVRSpriteEx::RemoveHandler(uint32_t type, ControlHandler handler) {
 void KVRSpriteEx::Fire(uint32_t type, IInputEvent* event) {
   CDelegateList1& list = handlers_[type];
   if (list.IsEmpty()) return;
-  if (event != nullptr) event->SetSender(AsSpriteEx());
+  if (event == nullptr) {
+    list.Invoke(event);
+    return;
+  }
+  // The event holds this sprite as its sender while the handlers run: Free does not count that.
+  event->SetSender(AsSpriteEx());
+  ++inputHolds_;
   list.Invoke(event);
+  --inputHolds_;
 }
 
 HRESULT KVRSpriteEx::OnKeyDown(IKeyEvent* event) {

@@ -232,8 +232,15 @@ HRESULT KVRGUIControl::RemoveHandler(uint32_t type, ControlHandler handler) {
 void KVRGUIControl::Fire(uint32_t type, IInputEvent* event) {
   CDelegateList1& list = handlers[type];
   if (list.IsEmpty()) return;
-  if (event != nullptr) event->SetSender(AsControl());
+  if (event == nullptr) {
+    list.Invoke(event);
+    return;
+  }
+  // The event holds this control as its sender while the handlers run: Free does not count that.
+  event->SetSender(AsControl());
+  ++inputHolds_;
   list.Invoke(event);
+  --inputHolds_;
 }
 
 // --- state ----------------------------------------------------------------------------------
@@ -348,11 +355,15 @@ HRESULT KVRGUIControl::Update(float step) {
 }
 
 HRESULT KVRGUIControl::Free() {
-  if (refCount_ - inputHolds_ > 3) {
+  KVRGUIManager* gui = KVRGUIManager::Existing();
+  // Beyond the three, the GUI's own passing references (input being handed round, the focus)
+  // belong to nobody else, and a freed control keeps no focus.
+  const bool focus = gui != nullptr && gui->focus == this;
+  if (refCount_ - inputHolds_ - (focus ? 1 : 0) > 3) {
     LogError("Failed to free GUI control **" + name_ + "**. There is more than 3 references.");
     return E_FAIL;
   }
-  KVRGUIManager* gui = KVRGUIManager::Existing();
+  if (focus) gui->SetFocus(nullptr);
   if (parent != nullptr)
     parent->Exclude(AsControl());
   else if (gui != nullptr && gui->IndexOfControl(id_) >= 0)
