@@ -271,11 +271,13 @@ HRESULT KVRSprite::CopyFrom(IObject2D* source) {
   return S_OK;
 }
 
-HRESULT KVRSprite::Clone(const char* name) {
+HRESULT KVRSprite::Clone(const char* name) { return CloneRegistered(name, &Manager2D::FindSprite, "Sprite"); }
+
+HRESULT KVRSprite::CloneRegistered(const char* name, KVRSprite* (Manager2D::*find)(uint32_t), const char* kind) {
   if (name == nullptr) return E_FAIL;
-  KVRSprite* found = Manager2D::GetInstance()->FindSprite(CalcCRC32(name));
+  KVRSprite* found = (Manager2D::GetInstance()->*find)(CalcCRC32(name));
   if (found == nullptr) {
-    LogWarning(std::string("KVRSprite: Failed to clone. Sprite **") + name + "** doesn`t created.");
+    LogWarning(std::string("KVRSprite: Failed to clone. ") + kind + " **" + name + "** doesn`t created.");
     return E_FAIL;
   }
   return static_cast<IObject2D*>(this)->CopyFrom(found->AsObject2D());

@@ -10,6 +10,7 @@
 #include "../FontManager.h"
 #include "../InputSnapshot.h"
 #include "../find_helpers.h"
+#include "../handler_lists.h"
 #include "../module.h"
 #include "KVRGUIManager.h"
 #include "KVRGUISkin.h"
@@ -91,26 +92,14 @@ void* KVRGUIControl::FindInterface(REFIID iid) {
   return nullptr;
 }
 
-HRESULT KVRGUIControl::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = FindInterface(iid);
-  if (*out != nullptr) {
-    AddRef();
-    return S_OK;
-  }
-  KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
-  return E_NOINTERFACE;
-}
+HRESULT KVRGUIControl::QueryInterface(REFIID iid, void** out) { return HandOutInterface(this, FindInterface(iid), out); }
 
-ULONG KVRGUIControl::AddRef() { return static_cast<ULONG>(++refCount_); }
+ULONG KVRGUIControl::AddRef() { return CountUp(); }
 
 ULONG KVRGUIControl::Release() {
-  const int32_t count = --refCount_;
-  if (count < 1) {
-    delete this;
-    return 0;
-  }
-  return static_cast<ULONG>(count);
+  const ULONG count = CountDown();
+  if (count == 0) delete this;
+  return count;
 }
 
 KVRSprite* KVRGUIControl::AddPart(const char* name) {
@@ -217,30 +206,17 @@ HRESULT KVRGUIControl::MoveChildToFront(IKVRGUIControl* child) { return MoveChil
 // --- handlers -------------------------------------------------------------------------------
 
 HRESULT KVRGUIControl::AddHandler(uint32_t type, ControlHandler handler) {
-  if (type < CONTROL_EVENT_COUNT && handler != nullptr) handlers[type].Add(CreateDelegate(handler));
+  if (type < CONTROL_EVENT_COUNT) AddHandlerTo(handlers[type], handler);
   return S_OK;
 }
 
 HRESULT KVRGUIControl::RemoveHandler(uint32_t type, ControlHandler handler) {
-  if (type < CONTROL_EVENT_COUNT && handler != nullptr) {
-    CStaticDelegate1<void, IEvent*> probe(handler);
-    handlers[type].Remove(&probe);
-  }
+  if (type < CONTROL_EVENT_COUNT) RemoveHandlerFrom(handlers[type], handler);
   return S_OK;
 }
 
 void KVRGUIControl::Fire(uint32_t type, IInputEvent* event) {
-  CDelegateList1& list = handlers[type];
-  if (list.IsEmpty()) return;
-  if (event == nullptr) {
-    list.Invoke(event);
-    return;
-  }
-  // The event holds this control as its sender while the handlers run: Free does not count that.
-  event->SetSender(AsControl());
-  ++inputHolds_;
-  list.Invoke(event);
-  --inputHolds_;
+  InvokeAsSender(handlers[type], event, AsControl(), inputHolds_);
 }
 
 // --- state ----------------------------------------------------------------------------------
