@@ -101,7 +101,8 @@ TEST_F(Manager, DrawsTheQueueOfTheLastUpdateInTreeOrderWithOneCall) {
   root->Update(1.0f);
   root->Draw(nullptr);
   order.clear();
-  for (const auto& frame : SpriteCalls().back()) order.push_back(frame.head.x);
+  const auto reversed = SpriteCalls();
+  for (const auto& frame : reversed.back()) order.push_back(frame.head.x);
   EXPECT_EQ(order, (std::vector<int>{45, 32, 22, 2, 1, 11}));
 
   // Hidden, the manager queues nothing and draws nothing.

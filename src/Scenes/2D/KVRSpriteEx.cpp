@@ -108,8 +108,9 @@ HRESULT KVRSpriteEx::CopyFrom(IObject2D* source) {
   if (source == nullptr) return result;
   int type = 0;
   source->GetType(&type);
-  if (type == OBJECT_TYPE_SPRITE_EX)
-    if (auto* registered = dynamic_cast<KVRSpriteEx*>(Manager2D::GetInstance()->FindSpriteEx(IdOf(source))))
+  Manager2D* manager = Manager2D::Existing();
+  if (type == OBJECT_TYPE_SPRITE_EX && manager != nullptr)
+    if (auto* registered = dynamic_cast<KVRSpriteEx*>(manager->FindSpriteEx(IdOf(source))))
       draggable_ = registered->draggable_;
   return result;
 }
