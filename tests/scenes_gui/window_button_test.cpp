@@ -5,6 +5,7 @@
 #include "GUI/KVRGUIButton.h"
 #include "GUI/KVRGUIWindow.h"
 #include "TextureManager.h"
+#include "ff_fixtures.h"
 #include "gui_fixture.h"
 
 using gui_test::Events;
@@ -232,4 +233,38 @@ TEST_F(GuiTest, AlphaReachesShapesPartsAndChildren) {
   part->GetAlpha(&alpha);
   EXPECT_EQ(alpha, 51);
   part->Release();
+}
+
+TEST_F(GuiTest, CaptionsTakeTheGuiFontAndStopAtTheCloseButton) {
+  const uint8_t version[4] = {1, 0, 0, 0};
+  fileSystem.files["data.zip;font.kft"] = ff_fixtures::Kft(16, 8, version);  // glyphs 1 x 1
+  ASSERT_EQ(resources->Load("data.zip;font.kft", "fnt_main", nullptr), S_OK);
+  IKVRGUIButton* early = Button("btn_early", GuiRect(0, 0, 100, 30));
+  early->SetCaption("OK");
+  EXPECT_EQ(gui->SetFont("fnt_none"), E_FAIL);
+  ASSERT_EQ(gui->SetFont("fnt_main"), S_OK);
+  IKVRGUIWindow* window = Window("win", GuiRect(100, 100, 600, 400));
+  window->SetCaption("a caption longer than the title bar, in theory");
+  gui->Draw();
+  // The button made before the font was set writes nothing; the window writes its caption
+  // middle-left in the title bar, clipped at its close button.
+  auto texts = renderer.Calls(doubles::DrawKind::Text);
+  ASSERT_EQ(texts.size(), 2u);  // the caption and the close button's "X"
+  EXPECT_EQ(texts[0]->strings.at(0), "a caption longer than the title bar, in theory");
+  EXPECT_EQ(texts[0]->texts.at(0).head.x, 104);
+  EXPECT_EQ(texts[0]->texts.at(0).head.y, 114);
+  EXPECT_EQ(texts[0]->clip.right, 576);
+  EXPECT_EQ(texts[1]->strings.at(0), "X");
+
+  window->ShowCloseButton(false);
+  early->SetSkin("default");  // takes the skin's font now, measured; placed at its next layout
+  early->SetPositionXY(0, 0);
+  renderer.drawCalls.clear();
+  gui->Draw();
+  texts = renderer.Calls(doubles::DrawKind::Text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->clip.right, 598);  // the title bar's own right edge now
+  EXPECT_EQ(texts[1]->strings.at(0), "OK");  // drawn last: the older control stands in front
+  EXPECT_EQ(texts[1]->texts.at(0).head.x, 49);
+  EXPECT_EQ(texts[1]->texts.at(0).head.y, 14);
 }
