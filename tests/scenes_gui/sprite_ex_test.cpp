@@ -176,3 +176,24 @@ TEST_F(SpriteExTest, AClickHandlerMayFreeItsOwnSprite) {
   IKVRSpriteEx* found = nullptr;
   EXPECT_EQ(manager2D->GetSpriteEx("spr", &found), E_FAIL);
 }
+
+TEST_F(SpriteExTest, AClickedSpriteComesToTheStartWhenAsked) {
+  Sprite("first", 0, 0);
+  Sprite("second", 200, 200);
+  auto firstChild = [&] {
+    IObject2DIterator* children = nullptr;
+    manager2D->GetChildIterator(&children);
+    IObject2D* child = nullptr;
+    children->GetCurrent(&child);
+    char name[32] = {};
+    child->GetName(name);
+    child->Release();
+    children->Release();
+    return std::string(name);
+  };
+  Click(210, 210);
+  EXPECT_EQ(firstChild(), "first");
+  manager2D->SetBringToFrontOnClick(true);
+  Click(210, 210);
+  EXPECT_EQ(firstChild(), "second");
+}
