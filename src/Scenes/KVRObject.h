@@ -41,6 +41,14 @@ class KVRObject {
  protected:
   uint32_t UpdateID();
 
+  // The counting IUnknown slots, shared by every implementation of them: one reference more, and
+  // one less, 0 when that was the last (the caller then destroys the object).
+  ULONG CountUp() { return static_cast<ULONG>(++refCount_); }
+  ULONG CountDown() {
+    const int32_t count = --refCount_;
+    return count < 1 ? 0 : static_cast<ULONG>(count);
+  }
+
   // The IKVRObject slots, shared by every implementation of them.
   HRESULT CopyNameTo(char* buffer) const;
   HRESULT AssignName(const char* name);
@@ -53,6 +61,20 @@ class KVRObject {
   uint32_t id_ = 0;
 };
 
+// QueryInterface's answer: the interface found (null: none) with a reference for the caller, or
+// the plugin's failure entry.
+template <class Object>
+HRESULT HandOutInterface(Object* object, void* found, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = found;
+  if (found != nullptr) {
+    object->AddRef();
+    return S_OK;
+  }
+  KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
+  return E_NOINTERFACE;
+}
+
 // Counted objects are destroyed by the Release that brings the count below 1; uncounted ones
 // (the process-wide managers) answer AddRef and Release with 1 and are destroyed by their owner.
 enum class Counting { Counted, Uncounted };
@@ -63,28 +85,18 @@ class KVRObjectImpl : public Interface, public KVRObject {
   KVRObjectImpl(const char* name, int32_t type) : KVRObject(name, type) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IKVRObject || ((iid == ids) || ...)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
-    return E_NOINTERFACE;
+    const bool answered = iid == IID_IUnknown || iid == IID_IKVRObject || ((iid == ids) || ...);
+    return HandOutInterface(this, answered ? static_cast<Interface*>(this) : nullptr, out);
   }
   ULONG AddRef() override {
     if constexpr (counting == Counting::Uncounted) return 1;
-    return static_cast<ULONG>(++refCount_);
+    return CountUp();
   }
   ULONG Release() override {
     if constexpr (counting == Counting::Uncounted) return 1;
-    const int32_t count = --refCount_;
-    if (count < 1) {
-      delete this;
-      return 0;
-    }
-    return static_cast<ULONG>(count);
+    const ULONG count = CountDown();
+    if (count == 0) delete this;
+    return count;
   }
 
   HRESULT GetName(char* buffer) override { return CopyNameTo(buffer); }

@@ -47,7 +47,8 @@ TEST(InputEvents, ReachThePluginsSubscribersAsTheCoreDeliversThem) {
   EXPECT_EQ(doubles::RaiseKeyEvent("input_OnKeyDown", 0x1C), S_OK);
   EXPECT_EQ(doubles::RaiseMouseMove(30, 40, 3, -4, true), S_OK);
   EXPECT_EQ(doubles::RaiseMouseButton("input_OnMouseDown", 31, 41, 1, true), S_OK);
-  EXPECT_EQ(doubles::RaiseKeyEvent("input_OnKeyUp", 0x1C), E_FAIL);  // nobody subscribed
+  // An event nobody subscribed to (the GUI manager subscribes to all eight input events).
+  EXPECT_EQ(doubles::RaiseKeyEvent("test_OnNobodysEvent", 0x1C), E_FAIL);
   ASSERT_EQ(g_seen.size(), 3u);
   EXPECT_EQ(g_seen[0].name, "input_OnKeyDown");
   EXPECT_EQ(g_seen[0].key, 0x1Cu);

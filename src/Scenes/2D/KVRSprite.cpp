@@ -280,12 +280,14 @@ HRESULT KVRSprite::CopyFrom(IObject2D* source) {
   return S_OK;
 }
 
-HRESULT KVRSprite::Clone(const char* name) {
+HRESULT KVRSprite::Clone(const char* name) { return CloneRegistered(name, &Manager2D::FindSprite, "Sprite"); }
+
+HRESULT KVRSprite::CloneRegistered(const char* name, KVRSprite* (Manager2D::*find)(uint32_t), const char* kind) {
   if (name == nullptr) return E_FAIL;
   Manager2D* manager = Manager2D::Existing();
-  KVRSprite* found = manager != nullptr ? manager->FindSprite(CalcCRC32(name)) : nullptr;
+  KVRSprite* found = manager != nullptr ? (manager->*find)(CalcCRC32(name)) : nullptr;
   if (found == nullptr) {
-    LogWarning(std::string("KVRSprite: Failed to clone. Sprite **") + name + "** doesn`t created.");
+    LogWarning(std::string("KVRSprite: Failed to clone. ") + kind + " **" + name + "** doesn`t created.");
     return E_FAIL;
   }
   return static_cast<IObject2D*>(this)->CopyFrom(found->AsObject2D());

@@ -12,6 +12,7 @@
 namespace KVR_Scenes {
 
 class CTexture;
+class Manager2D;
 
 class KVRSprite : public Object2D, public virtual IKVRSprite {
  public:
@@ -54,6 +55,9 @@ class KVRSprite : public Object2D, public virtual IKVRSprite {
   // Advances the animation by dt and sets the frame index from it.
   void StepAnimation(float dt);
   void ReleaseTexture();
+  // Clone from the sprite registered under `name` in the registry that `find` looks in; `kind`
+  // names the kind in the warning when there is none.
+  HRESULT CloneRegistered(const char* name, KVRSprite* (Manager2D::*find)(uint32_t), const char* kind);
 
   CTexture* texture_ = nullptr;
   float speed_ = 0.0f;

@@ -1,8 +1,7 @@
 #include "KVRSpriteEx.h"
 
-#include <crc32.h>
-
 #include "../InputSnapshot.h"
+#include "../handler_lists.h"
 #include "../module.h"
 #include "Manager2D.h"
 
@@ -24,23 +23,17 @@ HRESULT KVRSpriteEx::SetDraggable(bool draggable) {
 }
 
 HRESULT KVRSpriteEx::AddHandler(uint32_t type, ControlHandler handler) {
-  if (type < kHandlerKinds && handler != nullptr) handlers_[type].Add(CreateDelegate(handler));
+  if (type < kHandlerKinds) AddHandlerTo(handlers_[type], handler);
   return S_OK;
 }
 
 HRESULT KVRSpriteEx::RemoveHandler(uint32_t type, ControlHandler handler) {
-  if (type < kHandlerKinds && handler != nullptr) {
-    CStaticDelegate1<void, IEvent*> probe(handler);
-    handlers_[type].Remove(&probe);
-  }
+  if (type < kHandlerKinds) RemoveHandlerFrom(handlers_[type], handler);
   return S_OK;
 }
 
 void KVRSpriteEx::Fire(uint32_t type, IInputEvent* event) {
-  CDelegateList1& list = handlers_[type];
-  if (list.IsEmpty()) return;
-  if (event != nullptr) event->SetSender(AsSpriteEx());
-  list.Invoke(event);
+  InvokeAsSender(handlers_[type], event, AsSpriteEx(), inputHolds_);
 }
 
 HRESULT KVRSpriteEx::OnKeyDown(IKeyEvent* event) {
@@ -115,20 +108,15 @@ HRESULT KVRSpriteEx::CopyFrom(IObject2D* source) {
   if (source == nullptr) return result;
   int type = 0;
   source->GetType(&type);
-  if (type == OBJECT_TYPE_SPRITE_EX)
-    if (auto* registered = dynamic_cast<KVRSpriteEx*>(Manager2D::GetInstance()->FindSpriteEx(IdOf(source))))
+  Manager2D* manager = Manager2D::Existing();
+  if (type == OBJECT_TYPE_SPRITE_EX && manager != nullptr)
+    if (auto* registered = dynamic_cast<KVRSpriteEx*>(manager->FindSpriteEx(IdOf(source))))
       draggable_ = registered->draggable_;
   return result;
 }
 
 HRESULT KVRSpriteEx::Clone(const char* name) {
-  if (name == nullptr) return E_FAIL;
-  KVRSprite* found = Manager2D::GetInstance()->FindSpriteEx(CalcCRC32(name));
-  if (found == nullptr) {
-    LogWarning(std::string("KVRSprite: Failed to clone. SpriteEx **") + name + "** doesn`t created.");
-    return E_FAIL;
-  }
-  return static_cast<IObject2D*>(this)->CopyFrom(found->AsObject2D());
+  return CloneRegistered(name, &Manager2D::FindSpriteEx, "SpriteEx");
 }
 
 }  // namespace KVR_Scenes

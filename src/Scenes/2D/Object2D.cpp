@@ -36,26 +36,14 @@ void* Object2D::FindInterface(REFIID iid) {
   return nullptr;
 }
 
-HRESULT Object2D::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = FindInterface(iid);
-  if (*out != nullptr) {
-    AddRef();
-    return S_OK;
-  }
-  KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
-  return E_NOINTERFACE;
-}
+HRESULT Object2D::QueryInterface(REFIID iid, void** out) { return HandOutInterface(this, FindInterface(iid), out); }
 
-ULONG Object2D::AddRef() { return static_cast<ULONG>(++refCount_); }
+ULONG Object2D::AddRef() { return CountUp(); }
 
 ULONG Object2D::Release() {
-  const int32_t count = --refCount_;
-  if (count < 1) {
-    delete this;
-    return 0;
-  }
-  return static_cast<ULONG>(count);
+  const ULONG count = CountDown();
+  if (count == 0) delete this;
+  return count;
 }
 
 HRESULT Object2D::SetVisible(bool visible) {

@@ -1,7 +1,6 @@
 #include "KVRGUIButton.h"
 
 #include "../2D/KVRSprite.h"
-#include "../Resources/FontRes.h"
 #include "../module.h"
 #include "KVRGUISkin.h"
 #include "gui_drawing.h"
@@ -9,7 +8,7 @@
 namespace KVR_Scenes {
 
 KVRGUIButton::KVRGUIButton(const char* name, const Rect* area, KVRGUIControl* parentControl)
-    : KVRGUIControl(name, area, parentControl, OBJECT_TYPE_GUI_BUTTON) {
+    : CaptionedControl(name, area, parentControl, OBJECT_TYPE_GUI_BUTTON) {
   AddPart(name);
   maxSize = Point(500, 500);
   minSize = Point(20, 20);
@@ -51,41 +50,6 @@ void KVRGUIButton::OnMouseEnterLook(IEvent* event) {
 void KVRGUIButton::OnMouseLeaveLook(IEvent* event) {
   (void)event;
   ShowLook(Look::Normal);
-}
-
-HRESULT KVRGUIButton::SetCaption(const char* text) {
-  caption_.SetText(text);
-  OnFontChanged();
-  PlaceText(rect);
-  return S_OK;
-}
-
-HRESULT KVRGUIButton::SetCaptionColor(uint32_t rgb) {
-  caption_.SetColour(rgb);
-  return S_OK;
-}
-
-HRESULT KVRGUIButton::SetCaptionScale(float x, float y) {
-  caption_.SetScale(x, y);
-  return S_OK;
-}
-
-HRESULT KVRGUIButton::SetCaptionRotation(float angle, const Point* pivot) {
-  if (pivot == nullptr) return E_POINTER;
-  caption_.SetRotation(angle, *pivot);
-  return S_OK;
-}
-
-HRESULT KVRGUIButton::SetCaptionMargin(int32_t margin) {
-  textMargin = margin;
-  PlaceText(rect);
-  return S_OK;
-}
-
-HRESULT KVRGUIButton::SetCaptionAlignment(int32_t edges) {
-  SetTextAlignment(edges);
-  PlaceText(rect);
-  return S_OK;
 }
 
 HRESULT KVRGUIButton::SetEnabled(bool value) {
@@ -151,10 +115,6 @@ void KVRGUIButton::UpdateLayout() {
 void KVRGUIButton::PlaceText(Rect area) {
   KVRGUIControl::PlaceText(area);
   caption_.MoveTo(textPosition);
-}
-
-void KVRGUIButton::OnFontChanged() {
-  if (font != nullptr) font->MeasureText(caption_.Text().c_str(), &textSize.x, &textSize.y);
 }
 
 }  // namespace KVR_Scenes

@@ -6,21 +6,13 @@
 
 #include <IKVRGUIButton.h>
 
-#include "CaptionText.h"
-#include "KVRGUIControl.h"
+#include "CaptionedControl.h"
 
 namespace KVR_Scenes {
 
-class KVRGUIButton : public KVRGUIControl, public virtual IKVRGUIButton {
+class KVRGUIButton : public CaptionedControl<IKVRGUIButton> {
  public:
   KVRGUIButton(const char* name, const Rect* rect, KVRGUIControl* parent);
-
-  HRESULT SetCaption(const char* text) override;
-  HRESULT SetCaptionColor(uint32_t rgb) override;
-  HRESULT SetCaptionScale(float x, float y) override;
-  HRESULT SetCaptionRotation(float angle, const Point* pivot) override;
-  HRESULT SetCaptionMargin(int32_t margin) override;
-  HRESULT SetCaptionAlignment(int32_t edges) override;
 
   HRESULT SetEnabled(bool enabled) override;
   HRESULT SetAlpha(uint8_t alpha) override;
@@ -31,13 +23,13 @@ class KVRGUIButton : public KVRGUIControl, public virtual IKVRGUIButton {
 
   void UpdateLayout() override;
   void PlaceText(Rect area) override;
-  void OnFontChanged() override;
 
   IKVRGUIButton* AsButton() { return this; }
   const Vertex2D* BodyVertices() const { return bodyVertices_; }
 
  protected:
   void* FindInterface(REFIID iid) override;
+  Rect CaptionArea() const override { return rect; }
 
  private:
   enum class Look { Normal, Hovered, Pressed, Released };
@@ -48,7 +40,6 @@ class KVRGUIButton : public KVRGUIControl, public virtual IKVRGUIButton {
   void OnMouseEnterLook(IEvent* event);
   void OnMouseLeaveLook(IEvent* event);
 
-  CaptionText caption_;
   Vertex2D bodyVertices_[4] = {};
   Vertex2D borderVertices_[4] = {};
 };

@@ -10,6 +10,7 @@
 #include "../FontManager.h"
 #include "../InputSnapshot.h"
 #include "../find_helpers.h"
+#include "../handler_lists.h"
 #include "../module.h"
 #include "KVRGUIManager.h"
 #include "KVRGUISkin.h"
@@ -91,26 +92,14 @@ void* KVRGUIControl::FindInterface(REFIID iid) {
   return nullptr;
 }
 
-HRESULT KVRGUIControl::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = FindInterface(iid);
-  if (*out != nullptr) {
-    AddRef();
-    return S_OK;
-  }
-  KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
-  return E_NOINTERFACE;
-}
+HRESULT KVRGUIControl::QueryInterface(REFIID iid, void** out) { return HandOutInterface(this, FindInterface(iid), out); }
 
-ULONG KVRGUIControl::AddRef() { return static_cast<ULONG>(++refCount_); }
+ULONG KVRGUIControl::AddRef() { return CountUp(); }
 
 ULONG KVRGUIControl::Release() {
-  const int32_t count = --refCount_;
-  if (count < 1) {
-    delete this;
-    return 0;
-  }
-  return static_cast<ULONG>(count);
+  const ULONG count = CountDown();
+  if (count == 0) delete this;
+  return count;
 }
 
 KVRSprite* KVRGUIControl::AddPart(const char* name) {
@@ -217,23 +206,17 @@ HRESULT KVRGUIControl::MoveChildToFront(IKVRGUIControl* child) { return MoveChil
 // --- handlers -------------------------------------------------------------------------------
 
 HRESULT KVRGUIControl::AddHandler(uint32_t type, ControlHandler handler) {
-  if (type < CONTROL_EVENT_COUNT && handler != nullptr) handlers[type].Add(CreateDelegate(handler));
+  if (type < CONTROL_EVENT_COUNT) AddHandlerTo(handlers[type], handler);
   return S_OK;
 }
 
 HRESULT KVRGUIControl::RemoveHandler(uint32_t type, ControlHandler handler) {
-  if (type < CONTROL_EVENT_COUNT && handler != nullptr) {
-    CStaticDelegate1<void, IEvent*> probe(handler);
-    handlers[type].Remove(&probe);
-  }
+  if (type < CONTROL_EVENT_COUNT) RemoveHandlerFrom(handlers[type], handler);
   return S_OK;
 }
 
 void KVRGUIControl::Fire(uint32_t type, IInputEvent* event) {
-  CDelegateList1& list = handlers[type];
-  if (list.IsEmpty()) return;
-  if (event != nullptr) event->SetSender(AsControl());
-  list.Invoke(event);
+  InvokeAsSender(handlers[type], event, AsControl(), inputHolds_);
 }
 
 // --- state ----------------------------------------------------------------------------------
@@ -348,11 +331,15 @@ HRESULT KVRGUIControl::Update(float step) {
 }
 
 HRESULT KVRGUIControl::Free() {
-  if (refCount_ - inputHolds_ > 3) {
+  KVRGUIManager* gui = KVRGUIManager::Existing();
+  // Beyond the three, the GUI's own passing references (input being handed round, the focus)
+  // belong to nobody else, and a freed control keeps no focus.
+  const bool focus = gui != nullptr && gui->focus == this;
+  if (refCount_ - inputHolds_ - (focus ? 1 : 0) > 3) {
     LogError("Failed to free GUI control **" + name_ + "**. There is more than 3 references.");
     return E_FAIL;
   }
-  KVRGUIManager* gui = KVRGUIManager::Existing();
+  if (focus) gui->SetFocus(nullptr);
   if (parent != nullptr)
     parent->Exclude(AsControl());
   else if (gui != nullptr && gui->IndexOfControl(id_) >= 0)

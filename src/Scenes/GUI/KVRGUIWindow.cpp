@@ -2,7 +2,6 @@
 
 #include "../2D/KVRSprite.h"
 #include "../InputSnapshot.h"
-#include "../Resources/FontRes.h"
 #include "../find_helpers.h"
 #include "../module.h"
 #include "KVRGUIButton.h"
@@ -33,7 +32,7 @@ Rect TitleOf(const Rect& rect) {
 }  // namespace
 
 KVRGUIWindow::KVRGUIWindow(const char* name, const Rect* area, KVRGUIControl* parentControl)
-    : KVRGUIControl(name, area, parentControl, OBJECT_TYPE_GUI_WINDOW) {
+    : CaptionedControl(name, area, parentControl, OBJECT_TYPE_GUI_WINDOW) {
   maxSize = Point(1024, 768);
   minSize = Point(100, 100);
   AddPart(name);
@@ -76,44 +75,9 @@ void KVRGUIWindow::ApplyWindowColours(bool enabledLook) {
   ApplySkinColours(grip, gripVertices_, 6);
 }
 
-Rect KVRGUIWindow::CaptionArea(Rect area) const {
+Rect KVRGUIWindow::EndAtCloseButton(Rect area) const {
   if (closeShown_) area.right = closeButton_->GetAbsolutePositionValue().x;
   return area;
-}
-
-HRESULT KVRGUIWindow::SetCaption(const char* text) {
-  caption_.SetText(text);
-  OnFontChanged();
-  PlaceText(titleRect_);
-  return S_OK;
-}
-
-HRESULT KVRGUIWindow::SetCaptionColor(uint32_t rgb) {
-  caption_.SetColour(rgb);
-  return S_OK;
-}
-
-HRESULT KVRGUIWindow::SetCaptionScale(float x, float y) {
-  caption_.SetScale(x, y);
-  return S_OK;
-}
-
-HRESULT KVRGUIWindow::SetCaptionRotation(float angle, const Point* pivot) {
-  if (pivot == nullptr) return E_POINTER;
-  caption_.SetRotation(angle, *pivot);
-  return S_OK;
-}
-
-HRESULT KVRGUIWindow::SetCaptionMargin(int32_t margin) {
-  textMargin = margin;
-  PlaceText(titleRect_);
-  return S_OK;
-}
-
-HRESULT KVRGUIWindow::SetCaptionAlignment(int32_t edges) {
-  SetTextAlignment(edges);
-  PlaceText(titleRect_);
-  return S_OK;
 }
 
 HRESULT KVRGUIWindow::SetCaptionRect(const Rect* area) {
@@ -179,7 +143,7 @@ HRESULT KVRGUIWindow::Draw() {
   }
   IRenderer* renderer = g_module.renderer;
   if (titleShown_ && font != nullptr && renderer != nullptr) {
-    const ::Rect captionClip = ToClip(CaptionArea(titleRect_));
+    const ::Rect captionClip = ToClip(EndAtCloseButton(titleRect_));
     renderer->DrawText(1, &caption_.Record(font->GetRendererFontPtr()), &captionClip);
   }
   return KVRGUIControl::Draw();
@@ -206,12 +170,8 @@ void KVRGUIWindow::UpdateLayout() {
 }
 
 void KVRGUIWindow::PlaceText(Rect area) {
-  KVRGUIControl::PlaceText(CaptionArea(area));
+  KVRGUIControl::PlaceText(EndAtCloseButton(area));
   caption_.MoveTo(textPosition);
-}
-
-void KVRGUIWindow::OnFontChanged() {
-  if (font != nullptr) font->MeasureText(caption_.Text().c_str(), &textSize.x, &textSize.y);
 }
 
 void KVRGUIWindow::Close(IEvent* event) {

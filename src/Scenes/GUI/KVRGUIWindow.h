@@ -6,24 +6,17 @@
 
 #include <IKVRGUIWindow.h>
 
-#include "CaptionText.h"
-#include "KVRGUIControl.h"
+#include "CaptionedControl.h"
 
 namespace KVR_Scenes {
 
 class KVRGUIButton;
 
-class KVRGUIWindow : public KVRGUIControl, public virtual IKVRGUIWindow {
+class KVRGUIWindow : public CaptionedControl<IKVRGUIWindow> {
  public:
   KVRGUIWindow(const char* name, const Rect* rect, KVRGUIControl* parent);
   ~KVRGUIWindow() override;
 
-  HRESULT SetCaption(const char* text) override;
-  HRESULT SetCaptionColor(uint32_t rgb) override;
-  HRESULT SetCaptionScale(float x, float y) override;
-  HRESULT SetCaptionRotation(float angle, const Point* pivot) override;
-  HRESULT SetCaptionMargin(int32_t margin) override;
-  HRESULT SetCaptionAlignment(int32_t edges) override;
   HRESULT SetCaptionRect(const Rect* rect) override;
   HRESULT ShowTitleBar(bool show) override;
   HRESULT ShowCloseButton(bool show) override;
@@ -37,7 +30,6 @@ class KVRGUIWindow : public KVRGUIControl, public virtual IKVRGUIWindow {
 
   void UpdateLayout() override;
   void PlaceText(Rect area) override;
-  void OnFontChanged() override;
   // The close button's click handler.
   virtual void Close(IEvent* event);
 
@@ -47,13 +39,13 @@ class KVRGUIWindow : public KVRGUIControl, public virtual IKVRGUIWindow {
 
  protected:
   void* FindInterface(REFIID iid) override;
+  Rect CaptionArea() const override { return titleRect_; }
 
  private:
   void ApplyWindowColours(bool enabled);
-  // The title bar, ending at the close button while it is shown.
-  Rect CaptionArea(Rect area) const;
+  // The area, ending at the close button while it is shown.
+  Rect EndAtCloseButton(Rect area) const;
 
-  CaptionText caption_;
   bool titleShown_ = true;
   bool closeShown_ = true;
   Vertex2D bodyVertices_[4] = {};
