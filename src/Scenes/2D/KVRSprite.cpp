@@ -20,6 +20,14 @@ int32_t GridFrames(uint32_t columns, uint32_t rows) {
   return frames > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frames);
 }
 
+// Truncated towards zero, saturated to int32; not a number gives 0.
+int32_t TruncateToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 // i wrapped once into a range of length L (not offset by the range's start).
 int64_t WrapOnce(int64_t i, int64_t length) {
   if (i < 0) return i + length;
@@ -155,8 +163,8 @@ HRESULT KVRSprite::SetRotation(float angle, const Point* pivot) {
   // A pivot off the sprite moves it by the pivot's distance in the angle's direction instead.
   const int64_t dx = static_cast<int64_t>(a.x) - pivot->x, dy = static_cast<int64_t>(a.y) - pivot->y;
   const float distance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-  position_.x -= static_cast<int32_t>(std::sin(angle) * distance);
-  position_.y -= static_cast<int32_t>(std::cos(angle) * distance);
+  position_.x = TruncateToInt(position_.x - static_cast<double>(TruncateToInt(std::sin(angle) * distance)));
+  position_.y = TruncateToInt(position_.y - static_cast<double>(TruncateToInt(std::cos(angle) * distance)));
   static_cast<IObject2D*>(this)->UpdateTransform();
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateTransform();
   return S_OK;
@@ -259,7 +267,8 @@ void KVRSprite::CopySpriteFrom(KVRSprite& source) {
 HRESULT KVRSprite::CopyFrom(IObject2D* source) {
   if (source == nullptr) return E_FAIL;
   Object2D::CopyFrom(source);
-  Manager2D* manager = Manager2D::GetInstance();
+  Manager2D* manager = Manager2D::Existing();
+  if (manager == nullptr) return S_OK;
   int type = 0;
   source->GetType(&type);
   const uint32_t id = IdOf(source);
@@ -273,7 +282,8 @@ HRESULT KVRSprite::CopyFrom(IObject2D* source) {
 
 HRESULT KVRSprite::Clone(const char* name) {
   if (name == nullptr) return E_FAIL;
-  KVRSprite* found = Manager2D::GetInstance()->FindSprite(CalcCRC32(name));
+  Manager2D* manager = Manager2D::Existing();
+  KVRSprite* found = manager != nullptr ? manager->FindSprite(CalcCRC32(name)) : nullptr;
   if (found == nullptr) {
     LogWarning(std::string("KVRSprite: Failed to clone. Sprite **") + name + "** doesn`t created.");
     return E_FAIL;

@@ -169,11 +169,13 @@ HRESULT Object2D::DetachFromParent() {
 
 HRESULT Object2D::SetParent(IObject2D* parent) {
   parent_ = parent;
+  // Tree operations never make a manager: after the plugin closed there is none to register with.
+  Manager2D* manager = Manager2D::Existing();
   if (parent != nullptr) {
-    Manager2D::GetInstance()->Register(this);
+    if (manager != nullptr) manager->Register(this);
     return S_OK;
   }
-  if (Manager2D* manager = Manager2D::Existing()) manager->Unregister(this);
+  if (manager != nullptr) manager->Unregister(this);
   // Out of the tree, kept collisions would only keep their objects (and maybe this one) alive.
   std::vector<IObject2D*> collisions;
   collisions.swap(collisions_);
@@ -340,8 +342,9 @@ HRESULT Object2D::GetShapeType(int* out) {
 HRESULT Object2D::Collide(bool* out) {
   if (out == nullptr) return E_FAIL;
   *out = false;
-  if (visible_ != 0 && collidable_ != 0) {
-    Manager2D::GetInstance()->CollideWith(this, out);
+  Manager2D* manager = Manager2D::Existing();
+  if (visible_ != 0 && collidable_ != 0 && manager != nullptr) {
+    manager->CollideWith(this, out);
     *out = !collisions_.empty();
   }
   return S_OK;
