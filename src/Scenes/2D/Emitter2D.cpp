@@ -165,12 +165,11 @@ HRESULT Emitter2D::CopyFrom(IObject2D* source) {
 }
 
 HRESULT Emitter2D::Clone(const char* name) {
+  const std::string text = name != nullptr ? name : "";
   Manager2D* manager = Manager2D::Existing();
-  auto* source = manager != nullptr ? static_cast<Emitter2D*>(manager->FindEmitter(CalcCRC32(name != nullptr ? name : "")))
-                                    : nullptr;
+  auto* source = manager != nullptr ? static_cast<Emitter2D*>(manager->FindEmitter(CalcCRC32(text.c_str()))) : nullptr;
   if (source == nullptr) {
-    LogWarning(std::string("Emitter2D: Failed to clone. Emitter **") + (name != nullptr ? name : "") +
-               "** doesn`t created.");
+    LogWarning("Emitter2D: Failed to clone. Emitter **" + text + "** doesn`t created.");
     return E_FAIL;
   }
   return CopyFrom(source);
