@@ -3,6 +3,8 @@
 // manager's frame queue.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <IEmitter2D.h>
 #include <IKVRSprite.h>
 
@@ -103,6 +105,64 @@ TEST_F(Emitter2DTest, AnEmptyEmitterLeavesTheTreeAfterThreeUnitsOfIdleTime) {
   manager->Update(1.0f);
   EXPECT_FALSE(Registered("still"));
   emitter->Release();
+}
+
+TEST_F(Emitter2DTest, EveryUpdateTimeEndsItsStepping) {
+  auto* instance = new fx::FakeInstance();
+  Emitter2D* emitter = Attach("e", instance);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float dt;
+    size_t steps;
+    size_t warnings;
+  };
+  const Case cases[] = {{nan, 0, 0}, {-1.0f, 0, 0}, {0.3f, 1, 0}, {1000.5f, 1000, 1}, {3e9f, 1000, 1}, {inf, 1000, 1}};
+  for (const Case& c : cases) {
+    instance->calls.clear();
+    logger.Clear();
+    manager->Update(c.dt);
+    EXPECT_EQ(instance->Calls("Update").size(), c.steps) << c.dt;
+    EXPECT_EQ(logger.Warnings().size(), c.warnings) << c.dt;
+  }
+  emitter->Release();
+}
+
+// Detaching a finished emitter can destroy a finished one below it before its own turn.
+TEST_F(Emitter2DTest, FinishedEmittersBelowFinishedOnesLeaveSafely) {
+  auto *outer = new fx::FakeInstance(), *inner = new fx::FakeInstance();
+  outer->particles = inner->particles = false;
+  bool outerDeleted = false, innerDeleted = false;
+  outer->deleted = &outerDeleted, inner->deleted = &innerDeleted;
+  Emitter2D* parent = Attach("outer", outer);
+  Emitter2D* child = new Emitter2D("inner", inner, nullptr);
+  parent->Attach(child);
+  child->Release();
+  parent->Release();
+  for (int i = 0; i < 3; ++i) manager->Update(1.0f);
+  EXPECT_TRUE(outerDeleted);
+  EXPECT_TRUE(innerDeleted);
+  EXPECT_FALSE(Registered("outer"));
+  EXPECT_FALSE(Registered("inner"));
+}
+
+TEST_F(Emitter2DTest, RemoveFinishedEmittersDetachesOnlyTheIdleOnes) {
+  auto *idle = new fx::FakeInstance(), *busy = new fx::FakeInstance();
+  idle->particles = false;
+  Emitter2D* first = Attach("idle", idle);
+  Emitter2D* second = Attach("busy", busy);
+  first->SetVisible(false);  // frozen, so the update does not detach it by itself
+  second->SetVisible(false);
+  manager->Update(1.0f);
+  EXPECT_EQ(manager2D->RemoveFinishedEmitters(), S_OK);
+  EXPECT_TRUE(Registered("idle"));  // 0 idle time is not yet 3 x 0.05
+  first->SetVisible(true);
+  second->SetVisible(true);
+  first->SetSpeed(0.0f);
+  EXPECT_EQ(manager2D->RemoveFinishedEmitters(), S_OK);
+  EXPECT_FALSE(Registered("idle"));
+  EXPECT_TRUE(Registered("busy"));
+  first->Release();
+  second->Release();
 }
 
 TEST_F(Emitter2DTest, AHiddenEmitterIsFrozen) {

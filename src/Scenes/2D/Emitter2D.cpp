@@ -116,8 +116,8 @@ void Emitter2D::SimulateStep(float step) {
 }
 
 HRESULT Emitter2D::Update(float dt) {
-  if (!visible_) return S_OK;
-  Manager2D* manager = Manager2D::GetInstance();
+  Manager2D* manager = Manager2D::Existing();
+  if (!visible_ || manager == nullptr) return S_OK;
   manager->m_bParticleBounds = boundsFromParticles_;
   // Only this emitter's quads may make up the bounds it reads back.
   manager->ResetParticleBounds();
@@ -139,7 +139,8 @@ HRESULT Emitter2D::Update(float dt) {
 HRESULT Emitter2D::CopyFrom(IObject2D* source) {
   if (source == nullptr) return E_FAIL;
   Object2D::CopyFrom(source);
-  Manager2D* manager = Manager2D::GetInstance();
+  Manager2D* manager = Manager2D::Existing();
+  if (manager == nullptr) return S_OK;
   const uint32_t id = IdOf(source);
   int type = 0;
   source->GetType(&type);
@@ -164,10 +165,11 @@ HRESULT Emitter2D::CopyFrom(IObject2D* source) {
 }
 
 HRESULT Emitter2D::Clone(const char* name) {
-  auto* source = static_cast<Emitter2D*>(Manager2D::GetInstance()->FindEmitter(CalcCRC32(name != nullptr ? name : "")));
+  const std::string text = name != nullptr ? name : "";
+  Manager2D* manager = Manager2D::Existing();
+  auto* source = manager != nullptr ? static_cast<Emitter2D*>(manager->FindEmitter(CalcCRC32(text.c_str()))) : nullptr;
   if (source == nullptr) {
-    LogWarning(std::string("Emitter2D: Failed to clone. Emitter **") + (name != nullptr ? name : "") +
-               "** doesn`t created.");
+    LogWarning("Emitter2D: Failed to clone. Emitter **" + text + "** doesn`t created.");
     return E_FAIL;
   }
   return CopyFrom(source);

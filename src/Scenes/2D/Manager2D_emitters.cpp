@@ -14,7 +14,7 @@ namespace KVR_Scenes {
 
 namespace {
 
-// An update longer than this many whole steps is cut short, so a huge time cannot stall a frame.
+// An update longer than this many steps is cut short, so a huge time cannot stall a frame.
 constexpr double kMaxSteps = 1000.0;
 
 // Every object of the emitter registry is an Emitter2D: only type 11 is registered there.
@@ -94,7 +94,7 @@ void Manager2D::StepEmitters(float dt) {
   if (!(dt > 0.0f) || emitters_.empty()) return;  // NaN too
   double whole = std::floor(static_cast<double>(dt));
   double rest = static_cast<double>(dt) - whole;
-  if (whole > kMaxSteps) {
+  if (static_cast<double>(dt) > kMaxSteps) {
     LogWarning("Manager2D: update time **" + std::to_string(dt) + "** cut to " + IntToString(int(kMaxSteps)) +
                " steps.");
     whole = kMaxSteps, rest = 0.0;

@@ -43,8 +43,8 @@ int GlowFileIO::Seek(int offset, int origin) {
   const uint32_t target = static_cast<uint32_t>(std::clamp<int64_t>(base + offset, 0, size_));
   // The file gets the absolute position: its own origin conventions then play no part.
   uint32_t moved = 0;
-  if (file_ != nullptr && target != position_ && SUCCEEDED(file_->Seek(static_cast<int32_t>(target), FILE_SEEK_SET, &moved)))
-    position_ = target;
+  if (file_ == nullptr || target == position_) return static_cast<int>(position_);
+  if (SUCCEEDED(file_->Seek(static_cast<int32_t>(target), FILE_SEEK_SET, &moved))) position_ = target;
   return static_cast<int>(position_);
 }
 
