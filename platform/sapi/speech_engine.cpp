@@ -3,11 +3,13 @@
 // created, and probes the sound server, but is never opened in synchronous mode). The samples
 // are resampled to the shared device's format and mixed in from a ring.
 //
-// espeak-ng 1.51 keeps its state in globals and does not survive a restart: espeak_ng_Terminate
-// after a second espeak_ng_Initialize waits forever on its own event thread. So the library is
-// initialised once per process, by the first worker, never terminated, and reused by later
-// workers. espeak_Initialize exits the process when its data is missing, so only the espeak_ng_*
-// calls are used, after the data folder has been checked here.
+// espeak-ng 1.51 keeps its state in globals, and espeak_ng_Initialize starts an event thread that
+// lives until espeak_ng_Terminate. Termination works once: after a second espeak_ng_Initialize
+// in the same process, espeak_ng_Terminate waits forever on that thread. So the first worker's
+// library is terminated when its worker ends (a game that speaks from start to exit leaves no
+// thread behind), and a library started again later is kept to the end of the process.
+// espeak_Initialize exits the process when its data is missing, so only the espeak_ng_* calls are
+// used, after the data folder has been checked here.
 #include "speech_engine.h"
 
 #include <SDL.h>
@@ -211,7 +213,14 @@ class Engine {
     }
     if (convert_) SDL_FreeAudioStream(convert_);
     convert_ = nullptr;
+    bool terminate = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      terminate = library_ == Library::Ready && initialisations_ == 1;
+    }
+    if (terminate) espeak_ng_Terminate();
     std::lock_guard<std::mutex> lock(mutex_);
+    if (terminate) library_ = Library::Untried;
     running_ = false;
     busy_ = false;
     changed_.notify_all();
@@ -228,6 +237,7 @@ class Engine {
       library = StartLibrary(DataParent(), &Engine::OnSynth) ? Library::Ready : Library::Failed;
       std::lock_guard<std::mutex> lock(mutex_);
       library_ = library;
+      ++initialisations_;
     }
     if (library != Library::Ready) return false;
     convert_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, espeak_ng_GetSampleRate(), AUDIO_S16SYS, 2, KvrAudioRate());
@@ -301,6 +311,7 @@ class Engine {
   std::condition_variable changed_;  // callers wait for the worker's start and end
   std::deque<Utterance> queue_;
   Library library_ = Library::Untried;
+  int initialisations_ = 0;  // of espeak-ng in this process
   Start start_ = Start::Pending;
   bool running_ = false;  // a worker exists and has not finished
   bool busy_ = false;     // the worker is speaking a text

@@ -195,6 +195,8 @@ TEST(Voice, PitchElementRaisesTheFundamental) {
   EXPECT_GT(high, normal * 1.15) << low << " " << normal << " " << high;
 }
 
+// Pins the restart path: espeak-ng started a second time in a process must not be shut down
+// again (that waits forever), and every voice after the first must still speak.
 TEST(Voice, ReleaseCutsSpeechOffAndANewVoiceSpeaksAgain) {
   ComThread com;
   for (int round = 0; round < 3; ++round) {

@@ -1,6 +1,8 @@
 // The speech API subset that the system calls: the voice object and its Speak. Declarations
 // only; the voice speaks with espeak-ng on a worker thread and plays through the shared audio
-// device (libkvr_winmm.so).
+// device (libkvr_winmm.so). It needs espeak-ng's data, looked up in
+// $ESPEAK_DATA_PATH/espeak-ng-data or else the distribution's folder; without it, or when the
+// synthesiser cannot start within a few seconds, CoCreateInstance of the voice fails.
 #pragma once
 
 #include <objbase.h>
