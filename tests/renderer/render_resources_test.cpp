@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <IFMesh.h>
 #include <IFVectorImg.h>
 #include <IFileTransfer.h>
 #include <d3d9.h>
@@ -192,6 +193,42 @@ TEST_F(RenderResources, MeshCornersTakeEachAttributeThroughItsStream) {
     EXPECT_EQ(FloatAt(Bytes(buffer), 3 * l.bytes), 130.0f);  // vertex 3: position element 3
     mesh->Release();
   }
+}
+
+TEST_F(RenderResources, MeshesFromAKmdFilesItems) {
+  ff_fixtures::KmdOptions options;
+  options.smoothNormals = true;
+  options.textured = true;
+  const std::string zip = WriteArchive("meshes.zip", {{"box.kmd", ff_fixtures::CubeKmd(options)}});
+  IFileTransfer* transfer = nullptr;
+  ASSERT_EQ(files->Load((zip + ";box.kmd").c_str(), &transfer), S_OK);
+  FileTransferItem* items = nullptr;
+  ASSERT_EQ(transfer->GetItems(&items), S_OK);
+  IFMesh* item = nullptr;
+  ASSERT_EQ(items[0].object->QueryInterface(IID_IFMesh, reinterpret_cast<void**>(&item)), S_OK);
+  MeshData data = {};
+  ASSERT_EQ(item->GetData(&data), S_OK);
+  // Streams and counts as the scenes plugin passes them.
+  const uint32_t* streams[] = {data.positionIndices, data.normalIndices, data.texCoordIndices};
+  const uint32_t counts[] = {data.positionCount, data.normalCount, data.texCoordCount};
+  IRenderer::IMesh* mesh = nullptr;
+  ASSERT_EQ(renderer->CreateMeshTexNormal(streams, counts, data.indexCount, data.positions[0], 0, data.normals[0], 1,
+                                          data.texCoords[0], 2, &mesh),
+            S_OK);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  uint32_t triangles = 0, layout = 0;
+  ASSERT_EQ(hooks->GetMeshBuffer(mesh, &buffer, &triangles, &layout), S_OK);
+  EXPECT_EQ(triangles, data.faceCount);
+  const std::vector<uint8_t> bytes = Bytes(buffer);
+  ASSERT_EQ(bytes.size(), size_t{data.indexCount} * 32);
+  for (uint32_t corner = 0; corner < data.indexCount; corner += 7) {
+    EXPECT_EQ(FloatAt(bytes, corner * 32 + 4), data.positions[data.positionIndices[corner]][1]) << corner;
+    EXPECT_EQ(FloatAt(bytes, corner * 32 + 20), data.normals[data.normalIndices[corner]][2]) << corner;
+    EXPECT_EQ(FloatAt(bytes, corner * 32 + 24), data.texCoords[data.texCoordIndices[corner]][0]) << corner;
+  }
+  mesh->Release();
+  item->Release();
+  transfer->Release();
 }
 
 TEST_F(RenderResources, MeshesRefuseDataThatPointsPastItsArrays) {
