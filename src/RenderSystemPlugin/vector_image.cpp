@@ -61,8 +61,10 @@ HRESULT CKVRRenderer::CreateVectorImage(uint32_t count, const VectorPrimitive* p
     image->batches.reserve(static_cast<size_t>(sizes.batches));
     // A failure leaves no buffer locked behind it.
     auto unlockAll = [&]() {
-      for (Buffer& b : buffers)
-        if (b.bits) b.buffer->Unlock(), b.bits = nullptr;
+      for (Buffer& b : buffers) {
+        if (b.bits) b.buffer->Unlock();
+        b.bits = nullptr;
+      }
     };
     for (Buffer& b : buffers) {
       if (!b.buffer) continue;
