@@ -55,12 +55,12 @@ KVR_D3D9_API void KvrD3D9OverrideFormat(DWORD usage, D3DRESOURCETYPE resourceTyp
 typedef void (*KvrD3D9CapsEdit)(D3DCAPS9* caps);
 KVR_D3D9_API void KvrD3D9SetCapsEdit(KvrD3D9CapsEdit edit);
 // The next call of `method` (its Direct3D name: "Reset", "Present", "CreateTexture",
-// "GetDeviceCaps", "CreateDevice", ...; for buffers "IDirect3DVertexBuffer9::Lock" and
-// "::Unlock", "IDirect3DIndexBuffer9::Lock" and "::Unlock") fails with `result` without doing
-// anything.
+// "GetDeviceCaps", "CreateDevice", ...) fails with `result` without doing anything.
 KVR_D3D9_API void KvrD3D9InjectResult(const char* method, HRESULT result);
 // The GLSL compile or link log of the last shader that failed (empty if none failed).
 KVR_D3D9_API const char* KvrD3D9GetShaderLog(void);
+// Buffer locks take injected results by interface: "IDirect3DVertexBuffer9::Lock" and
+// "IDirect3DVertexBuffer9::Unlock", "IDirect3DIndexBuffer9::Lock" and "IDirect3DIndexBuffer9::Unlock".
 // Forgets every override, injection, factory, the backend choice and the call log.
 KVR_D3D9_API void KvrD3D9ResetTestHooks(void);
 
