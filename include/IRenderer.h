@@ -14,6 +14,7 @@
 
 #include <ICoreRenderer.h>
 #include <IFBitmapFont.h>
+#include <VectorPrimitive.h>
 
 struct IFile;
 struct IFileTransfer;
@@ -82,9 +83,6 @@ struct Draw2DRecord {
   const float* pivot;
 };
 
-// A primitive of a vector image; passed through unread by everything but the renderer.
-struct VectorPrimitive;
-
 struct IRenderer : public ICoreRenderer {
   // A texture of this renderer; it can also be a render target (level 0 in A8R8G8B8).
   struct ITexture2D : public virtual IUnknown {
@@ -142,7 +140,9 @@ struct IRenderer : public ICoreRenderer {
     IFont* font;
   };
 
+  // Made once from its primitives; drawn through the vector image instances of a scene.
   struct IVectorImage : public virtual IUnknown {};
+  // A triangle list for instances; holds no operation of its own.
   struct IMesh : public virtual IUnknown {};
   // One texture slot of a material; SetTexture takes its own reference and drops the old one.
   struct IMaterialTexture : public virtual IUnknown {
@@ -192,8 +192,11 @@ struct IRenderer : public ICoreRenderer {
   // mipmaps) by the next call.
   virtual HRESULT SetRenderTarget(ITexture2D* target) = 0;
 
-  // The mesh, material, vector image and scene operations below that the renderer does not
-  // implement yet answer E_NOTIMPL, so their callers see a plain failure and the slot order holds.
+  // The operations below with a body answer E_NOTIMPL where the renderer does not implement them
+  // (the scene operations for now), so their callers see a plain failure and the slot order holds.
+  // Meshes: one vertex per triangle corner, each attribute taken through its index stream
+  // (streams and counts as in MeshData: 0 positions, 1 normals, 2 texture coordinates); only
+  // whole triangles of indexCount are used.
   virtual HRESULT CreateMeshTexTBN(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
                                    const float* positions, uint32_t positionStream, const float* tangents,
                                    uint32_t tangentStream, const float* binormals, uint32_t binormalStream,

@@ -100,8 +100,40 @@ HRESULT CVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   return D3D_OK;
 }
 
+// Injected failures (KvrD3D9InjectResult) are named after the interface, since both buffer
+// kinds have Lock and Unlock.
+HRESULT CVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  HRESULT hr;
+  if (TakeInjectedResult("IDirect3DVertexBuffer9::Lock", &hr)) {
+    if (data) *data = nullptr;
+    return hr;
+  }
+  return m_data.Lock(offset, size, data, flags);
+}
+
+HRESULT CVertexBuffer::Unlock() {
+  HRESULT hr;
+  if (TakeInjectedResult("IDirect3DVertexBuffer9::Unlock", &hr)) return hr;
+  return m_data.Unlock();
+}
+
 CIndexBuffer::CIndexBuffer(CDevice* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : ResourceObject(device, pool), m_data(this, size, usage), m_format(format) {}
+
+HRESULT CIndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  HRESULT hr;
+  if (TakeInjectedResult("IDirect3DIndexBuffer9::Lock", &hr)) {
+    if (data) *data = nullptr;
+    return hr;
+  }
+  return m_data.Lock(offset, size, data, flags);
+}
+
+HRESULT CIndexBuffer::Unlock() {
+  HRESULT hr;
+  if (TakeInjectedResult("IDirect3DIndexBuffer9::Unlock", &hr)) return hr;
+  return m_data.Unlock();
+}
 
 HRESULT CIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;

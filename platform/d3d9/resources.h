@@ -257,8 +257,8 @@ class CVertexBuffer final : public ResourceObject<IDirect3DVertexBuffer9, IID_ID
   CVertexBuffer(CDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
   BufferData& data() { return m_data; }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return m_data.Lock(offset, size, data, flags); }
-  HRESULT Unlock() override { return m_data.Unlock(); }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+  HRESULT Unlock() override;
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
  private:
@@ -272,8 +272,8 @@ class CIndexBuffer final : public ResourceObject<IDirect3DIndexBuffer9, IID_IDir
   BufferData& data() { return m_data; }
   D3DFORMAT format() const { return m_format; }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return m_data.Lock(offset, size, data, flags); }
-  HRESULT Unlock() override { return m_data.Unlock(); }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+  HRESULT Unlock() override;
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
  private:

@@ -23,6 +23,7 @@
 #include "renderer_test_hooks.h"
 
 class ITextureTarget;
+struct IFVectorImg;
 
 // IRenderer's chain begins with its own IUnknown (one table for all four ids), beside the
 // virtual IUnknown of CRefCount; the class's own overrides serve both.
@@ -34,6 +35,14 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   class CAdapterDisplayModes;
   class CD3D9Texture2D;
   class CFont;
+  class CD3D9MeshBase;
+  class CD3D9MeshPure;
+  class CD3D9MeshTextured_1VB;
+  class CD3D9MeshTexNormal;
+  class CD3D9MeshTexTBN;
+  class CD3D9MaterialTexture;
+  class CD3D9StandardMaterial;
+  class CVectorImage;
 
   CKVRRenderer();
   ~CKVRRenderer() override;
@@ -70,10 +79,30 @@ class CKVRRenderer : public CRefCount, public IRenderer {
                        uint32_t samples, uint32_t quality, bool windowed) override;
   HRESULT DestroyDevice() override;
   HRESULT SetRenderTarget(ITexture2D* target) override;
+  HRESULT CreateMeshTexTBN(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                           const float* positions, uint32_t positionStream, const float* tangents,
+                           uint32_t tangentStream, const float* binormals, uint32_t binormalStream,
+                           const float* normals, uint32_t normalStream, const float* texCoords,
+                           uint32_t texCoordStream, IMesh** out) override;
+  HRESULT CreateMeshTexNormal(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                              const float* positions, uint32_t positionStream, const float* normals,
+                              uint32_t normalStream, const float* texCoords, uint32_t texCoordStream,
+                              IMesh** out) override;
+  HRESULT CreateMeshTextured_1VB(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                                 const float* positions, uint32_t positionStream, const float* texCoords,
+                                 uint32_t texCoordStream, IMesh** out) override;
+  HRESULT CreateMeshPure(const uint32_t* const* indexStreams, const uint32_t* counts, uint32_t indexCount,
+                         const float* positions, uint32_t positionStream, IMesh** out) override;
   HRESULT CreateTextures(uint32_t count, const Texture2DDesc* descs, const Texture2DLevelData* levels,
                          ITexture2D** out) override;
   HRESULT CreateTexturesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, ITexture2D** out) override;
   HRESULT CreateTexturesFromFileData(uint32_t count, const ImageFileSource* sources, ITexture2D** out) override;
+  HRESULT CreateMaterialTexture(IMaterialTexture** out) override;
+  HRESULT CreateMaterialTexture2(IMaterialTexture** out) override;
+  HRESULT CreateStandardMaterial(IStandardMaterial** out) override;
+  HRESULT CreateVectorImage(uint32_t count, const VectorPrimitive* primitives, IVectorImage** out) override;
+  HRESULT CreateVectorImagesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
+                                         IVectorImage** out) override;
   HRESULT CreateFont(const FontCreateDesc* desc, IFont** out) override;
   HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) override;
   HRESULT DrawPoints(uint32_t count, const Vertex2D* vertices, bool transparent, float pointSize,
@@ -140,6 +169,15 @@ class CKVRRenderer : public CRefCount, public IRenderer {
                     UINT pass, const Rect* clip);
   void AppendQuad(const Sprite2DRecord& record, const D3DSURFACE_DESC& desc, const Rect* clip,
                   std::vector<TexturedVertex2D>& out) const;
+
+  // Meshes (mesh.cpp): one procedure for the four layouts.
+  struct MeshAttribute;
+  HRESULT CreateMesh(CD3D9MeshBase* (*make)(CKVRRenderer*), uint32_t vertexBytes, const uint32_t* const* indexStreams,
+                     const uint32_t* counts, uint32_t indexCount, const MeshAttribute* attributes,
+                     uint32_t attributeCount, IMesh** out);
+
+  // One loaded vector image item as an image of this renderer (vector_image.cpp).
+  HRESULT BuildVectorImage(IFVectorImg* item, IVectorImage** out);
 
   // Textures and fonts (texture.cpp, font.cpp)
   HRESULT ReadTransferTexture(IUnknown* item, Texture2DDesc& desc, Texture2DLevelData& level,

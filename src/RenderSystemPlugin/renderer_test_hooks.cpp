@@ -2,7 +2,11 @@
 
 #include "CKVRRenderer.h"
 #include "IUnknown_functions_definitions.h"
+#include "material.h"
+#include "mesh.h"
+#include "texture.h"
 #include "texture_target.h"
+#include "vector_image.h"
 
 namespace {
 
@@ -130,3 +134,43 @@ HRESULT CRendererTestHooks::CompileEffect3D(const CEffect3DDesc& desc) {
 }
 
 ICore* CRendererTestHooks::GetCore() { return renderer_.core; }
+
+HRESULT CRendererTestHooks::GetMeshBuffer(IRenderer::IMesh* mesh, IDirect3DVertexBuffer9** buffer,
+                                          uint32_t* triangles, uint32_t* layout) {
+  auto* base = dynamic_cast<CKVRRenderer::CD3D9MeshBase*>(mesh);
+  if (!base || !buffer || !triangles || !layout) return E_INVALIDARG;
+  *buffer = base->vertex_buffer;
+  *triangles = base->triangle_count;
+  *layout = dynamic_cast<CKVRRenderer::CD3D9MeshPure*>(base)           ? 0
+            : dynamic_cast<CKVRRenderer::CD3D9MeshTextured_1VB*>(base) ? 1
+            : dynamic_cast<CKVRRenderer::CD3D9MeshTexNormal*>(base)    ? 2
+                                                                       : 3;
+  return S_OK;
+}
+
+HRESULT CRendererTestHooks::ReadStandardMaterial(IRenderer::IStandardMaterial* material,
+                                                 KvrStandardMaterialValues* out) {
+  auto* m = dynamic_cast<CKVRRenderer::CD3D9StandardMaterial*>(material);
+  if (!m || !out) return E_INVALIDARG;
+  *out = {m->lighting_model, m->normal_technique, m->parallax_technique, {}, {}, {}, m->shininess,
+          {m->ambient_diffuse_texture, m->specular_texture, m->normal_texture, m->height_texture},
+          m->height_delta_scale, m->height_scale, m->tex_filter, m->alpha_test, m->alpha_ref, m->alpha_func,
+          m->receive_shadows};
+  std::copy(m->ambient, m->ambient + 4, out->ambient);
+  std::copy(m->diffuse, m->diffuse + 3, out->diffuse);
+  std::copy(m->specular, m->specular + 3, out->specular);
+  return S_OK;
+}
+
+IRenderer::ITexture2D* CRendererTestHooks::GetMaterialTextureTexture(IRenderer::IMaterialTexture* texture) {
+  auto* t = dynamic_cast<CKVRRenderer::CD3D9MaterialTexture*>(texture);
+  return t && t->texture ? static_cast<IRenderer::ITexture2D*>(t->texture) : nullptr;
+}
+
+HRESULT CRendererTestHooks::GetVectorImageParts(IRenderer::IVectorImage* image, KvrVectorImageParts* out) {
+  auto* i = dynamic_cast<CKVRRenderer::CVectorImage*>(image);
+  if (!i || !out) return E_INVALIDARG;
+  *out = {i->points_buffer, i->lines_buffer, i->bezier_buffer, i->index_buffer, i->batches.data(),
+          static_cast<uint32_t>(i->batches.size())};
+  return S_OK;
+}

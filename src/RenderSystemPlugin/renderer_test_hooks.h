@@ -6,13 +6,36 @@
 #include <IRenderer.h>
 
 #include "effect3D_desc.h"
+#include "vector_image_batch.h"
 
 struct ID3DXEffect;
 struct IDirect3DDevice9;
 struct IDirect3DTexture9;
+struct IDirect3DVertexBuffer9;
+struct IDirect3DIndexBuffer9;
 struct HWND__;
 class CKVRRenderer;
 struct ICore;
+
+// What a standard material holds; the texture slots are not referenced.
+struct KvrStandardMaterialValues {
+  int32_t lightingModel, normalTechnique, parallaxTechnique;
+  float ambient[4], diffuse[3], specular[3], shininess;
+  IUnknown* textures[4];  // ambient-diffuse, specular, normal, height
+  float heightDeltaScale, heightScale;
+  uint32_t texFilter, alphaTest, alphaRef, alphaFunc;
+  uint8_t receiveShadows;
+};
+
+// The buffers (not referenced) and batches of a vector image.
+struct KvrVectorImageParts {
+  IDirect3DVertexBuffer9* points;
+  IDirect3DVertexBuffer9* lines;
+  IDirect3DVertexBuffer9* bezier;
+  IDirect3DIndexBuffer9* indices;
+  const VectorImageBatch* batches;
+  uint32_t batchCount;
+};
 
 inline constexpr IID IID_IKvrRendererTestHooks = {
     0x4b565254, 0x4553, 0x5448, {0x4f, 0x4f, 0x4b, 0x53, 0x00, 0x00, 0x00, 0x01}};
@@ -40,6 +63,14 @@ struct IKvrRendererTestHooks : public IUnknown {
   virtual HRESULT CompileEffect3D(const CEffect3DDesc& desc) = 0;
   // The core the renderer was given (not referenced), so tests reach its file system.
   virtual ICore* GetCore() = 0;
+  // A mesh's vertex buffer (not referenced), triangle count and layout (0 positions only,
+  // 1 textured, 2 with normals, 3 with a tangent frame); E_INVALIDARG for another object.
+  virtual HRESULT GetMeshBuffer(IRenderer::IMesh* mesh, IDirect3DVertexBuffer9** buffer, uint32_t* triangles,
+                                uint32_t* layout) = 0;
+  virtual HRESULT ReadStandardMaterial(IRenderer::IStandardMaterial* material, KvrStandardMaterialValues* out) = 0;
+  // The texture a material texture holds (not referenced), or null.
+  virtual IRenderer::ITexture2D* GetMaterialTextureTexture(IRenderer::IMaterialTexture* texture) = 0;
+  virtual HRESULT GetVectorImageParts(IRenderer::IVectorImage* image, KvrVectorImageParts* out) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -63,6 +94,11 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   IDirect3DTexture9* GetD3DTexture(IRenderer::ITexture2D* texture) override;
   HRESULT CompileEffect3D(const CEffect3DDesc& desc) override;
   ICore* GetCore() override;
+  HRESULT GetMeshBuffer(IRenderer::IMesh* mesh, IDirect3DVertexBuffer9** buffer, uint32_t* triangles,
+                        uint32_t* layout) override;
+  HRESULT ReadStandardMaterial(IRenderer::IStandardMaterial* material, KvrStandardMaterialValues* out) override;
+  IRenderer::ITexture2D* GetMaterialTextureTexture(IRenderer::IMaterialTexture* texture) override;
+  HRESULT GetVectorImageParts(IRenderer::IVectorImage* image, KvrVectorImageParts* out) override;
 
  private:
   CKVRRenderer& renderer_;

@@ -229,13 +229,16 @@ HRESULT CKVRRenderer::CreateTextures(uint32_t count, const Texture2DDesc* descs,
 // One texture item of a transfer as a description and level data (pixels owned by `buffer`).
 HRESULT CKVRRenderer::ReadTransferTexture(IUnknown* item, Texture2DDesc& desc, Texture2DLevelData& level,
                                           std::vector<uint8_t>& buffer) {
-  // Items belong to the transfer (one owner; the first Release destroys them): the interface
-  // found here is used without a reference of its own.
+  // Texture items are counted: the reference the query adds is the renderer's to release.
   IFTexture* texture = nullptr;
   if (!item || FAILED(item->QueryInterface(IID_IFTexture, reinterpret_cast<void**>(&texture))) || !texture) {
     KVR_REPORT(logger, LOG_ERROR, E_FAIL, "item is not a texture");
     return E_FAIL;
   }
+  struct ReleaseItem {
+    IFTexture* item;
+    ~ReleaseItem() { item->Release(); }
+  } releaseItem{texture};
   TextureDesc info = {};
   HRESULT hr = texture->GetDesc(&info);
   if (FAILED(hr)) {

@@ -184,6 +184,23 @@ TEST_F(DeviceRules, InjectedResultsFailOnce) {
   IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
   EXPECT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(texture, nullptr);
+
+  // Buffer locks are named after their interface; a failed Unlock leaves the lock held.
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  KvrD3D9InjectResult("IDirect3DVertexBuffer9::Lock", D3DERR_INVALIDCALL);
+  void* bits = reinterpret_cast<void*>(1);
+  EXPECT_EQ(vb->Lock(0, 0, &bits, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(bits, nullptr);
+  EXPECT_EQ(ib->Lock(0, 0, &bits, 0), D3D_OK);
+  KvrD3D9InjectResult("IDirect3DIndexBuffer9::Unlock", D3DERR_INVALIDCALL);
+  EXPECT_EQ(ib->Unlock(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(ib->Unlock(), D3D_OK);
+  EXPECT_EQ(ib->Unlock(), D3DERR_INVALIDCALL);  // nothing left to unlock
+  vb->Release();
+  ib->Release();
 }
 
 }  // namespace

@@ -93,6 +93,28 @@ TEST_F(RendererObject, CoreAndLoggerAreCheckedAndReplaced) {
   EXPECT_EQ(renderer->SetLogger(&logger), S_OK);
 }
 
+// Materials are plain values and need no device; meshes and vector images have buffers.
+TEST_F(RendererObject, MaterialsWithoutADeviceButNoBuffers) {
+  IRenderer::IStandardMaterial* material = nullptr;
+  ASSERT_EQ(renderer->CreateStandardMaterial(&material), S_OK);
+  IRenderer::IMaterialTexture* slot = nullptr;
+  ASSERT_EQ(renderer->CreateMaterialTexture(&slot), S_OK);
+  EXPECT_EQ(material->SetNormalTexture(slot), S_OK);
+  EXPECT_EQ(slot->Release(), 1u);
+  EXPECT_EQ(material->Release(), 0u);
+
+  const float position[3] = {0, 0, 0};
+  const uint32_t indices[3] = {0, 0, 0};
+  const uint32_t* streams[3] = {indices, indices, indices};
+  IRenderer::IMesh* mesh = reinterpret_cast<IRenderer::IMesh*>(1);
+  EXPECT_EQ(renderer->CreateMeshPure(streams, nullptr, 3, position, 0, &mesh), E_FAIL);
+  EXPECT_EQ(mesh, nullptr);
+  IRenderer::IVectorImage* image = reinterpret_cast<IRenderer::IVectorImage*>(1);
+  EXPECT_EQ(renderer->CreateVectorImage(0, nullptr, &image), E_FAIL);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_EQ(Entries("no device"), 2);
+}
+
 TEST_F(RendererObject, CheckDeviceSettingsFormatsAndSampleCounts) {
   struct Case {
     DisplayFormat format;

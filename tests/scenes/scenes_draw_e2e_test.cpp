@@ -153,8 +153,6 @@ TEST(ScenesDrawing, ArchiveImageLandsWhereDrawn) {
   EXPECT_TRUE(Shot::Same(shot.At(kImageX + kImageW + 1, kImageY + 10), background));
 }
 
-// Disabled: the renderer's CreateFontsFromTransfer releases the file formats plugin's
-// single-owner font item after querying it, so the transfer frees it a second time.
 TEST(ScenesDrawing, FontTextStaysInsideItsMeasuredBox) {
   EngineRun run("scenes_draw_text");
   ASSERT_TRUE(run.Ok());

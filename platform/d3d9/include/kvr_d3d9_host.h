@@ -59,6 +59,9 @@ KVR_D3D9_API void KvrD3D9SetCapsEdit(KvrD3D9CapsEdit edit);
 KVR_D3D9_API void KvrD3D9InjectResult(const char* method, HRESULT result);
 // The GLSL compile or link log of the last shader that failed (empty if none failed).
 KVR_D3D9_API const char* KvrD3D9GetShaderLog(void);
+// KvrD3D9InjectResult names buffer locks by interface: "IDirect3DVertexBuffer9::Lock",
+// "IDirect3DVertexBuffer9::Unlock", "IDirect3DIndexBuffer9::Lock", "IDirect3DIndexBuffer9::Unlock".
+
 // Forgets every override, injection, factory, the backend choice and the call log.
 KVR_D3D9_API void KvrD3D9ResetTestHooks(void);
 

@@ -1,0 +1,66 @@
+// Loads one file of every kind through the real core and plugins (images, a font, a mesh with
+// its material and textures, vector images from a file and from primitives), then closes: run under
+// valgrind by ctest, so that the plugins' close leaves no leak and no memory error. The
+// Direct3D layer's recording backend stands in for GL (the driver's own allocations are not
+// ours to check). Usage: close_probe <game data.zip>. Exit 0 when every load succeeded.
+#include <cstdio>
+#include <string>
+
+#include <IEngine.h>
+#include <ISceneManagerFactory.h>
+#include <kvr_d3d9_host.h>
+
+#include "ff_fixtures.h"
+
+extern "C" HRESULT GetEngine(IEngine** out);
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: close_probe <data.zip>\n");
+    return 2;
+  }
+  const std::string data = std::string(argv[1]) + ";";
+  const std::string own = "close_probe.zip";
+  ff_fixtures::KmdOptions options;
+  options.material = true;
+  ff_fixtures::KvgBuilder kvg;
+  kvg.Header(3).Point(0xFF0000, 1.0f, 1, 2).Polyline(0x00FF00, 3.0f, {0, 0, 10, 0, 10, 10}).Polygon(0xFF, {0, 0, 1, 0, 1, 1});
+  if (!ff_fixtures::WriteZip(own, {{"box.kmd", ff_fixtures::CubeKmd(options), true}, {"v.kvg", kvg.Bytes(), true}}))
+    return 2;
+
+  KvrD3D9SetBackend(KVR_D3D9_BACKEND_RECORDING);
+  IEngine* engine = nullptr;
+  const RenderSettings settings = {800, 600, 32, 0, 0, 1};
+  if (FAILED(GetEngine(&engine)) || engine->Initialize(0, "close probe", settings, 33, "close_probe.log", 0) < 0)
+    return 3;
+  void* plugin = nullptr;
+  IResourceManager* resources = nullptr;
+  int failures = 0;
+  if (SUCCEEDED(engine->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0))) {
+    ISceneManagerFactory* factory = static_cast<ISceneManagerFactory*>(plugin);
+    if (SUCCEEDED(factory->GetResourceManager(&resources))) {
+      const std::pair<std::string, const char*> loads[] = {
+          {data + "cursor.png", "tex_cursor"}, {data + "bg.jpg", "tex_bg"}, {data + "DrunkC_18.kft", "fnt_main"},
+          {own + ";box.kmd", "box"},           {own + ";v.kvg", "v"}};
+      for (const auto& load : loads)
+        if (FAILED(resources->Load(load.first.c_str(), load.second, nullptr))) {
+          std::fprintf(stderr, "load of %s failed\n", load.first.c_str());
+          ++failures;
+        }
+      const VectorPoint2D line[] = {{0, 0}, {5, 5}};
+      VectorPrimitive primitive = {};
+      primitive.kind = VECTOR_PRIMITIVE_POLYLINE;
+      primitive.polyline = {2, line, 1, 1, 1, 0, 0.0f};
+      if (FAILED(resources->CreateVectorData("line", 1, &primitive))) ++failures;
+      resources->Release();
+    } else {
+      ++failures;
+    }
+    factory->Release();
+  } else {
+    ++failures;
+  }
+  engine->Release();
+  std::remove(own.c_str());
+  return failures ? 1 : 0;
+}
