@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (SUCCEEDED(factory->GetResourceManager(&resources))) {
       const std::pair<std::string, const char*> loads[] = {
           {data + "cursor.png", "tex_cursor"}, {data + "bg.jpg", "tex_bg"}, {data + "DrunkC_18.kft", "fnt_main"},
-          {own + ";box.kmd", "box"},           {own + ";v.kvg", "v"}};
+          {data + "sun.glow", "fx_sun"},       {own + ";box.kmd", "box"},        {own + ";v.kvg", "v"}};
       for (const auto& load : loads)
         if (FAILED(resources->Load(load.first.c_str(), load.second, nullptr))) {
           std::fprintf(stderr, "load of %s failed\n", load.first.c_str());
