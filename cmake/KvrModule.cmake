@@ -16,6 +16,10 @@ function(kvr_test name)
   if(T_ENV)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${T_ENV}")
   endif()
+  # CI's sanitizer build compiles only what the unit tests need (target kvr_unit_tests).
+  if(T_LABEL STREQUAL "unit")
+    set_property(GLOBAL APPEND PROPERTY KVR_UNIT_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${KVR_TEST_DIR}

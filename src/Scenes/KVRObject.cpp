@@ -8,4 +8,29 @@ KVRObject::KVRObject(const char* name, int32_t type) : name_(name != nullptr ? n
 
 uint32_t KVRObject::UpdateID() { return id_ = CalcCRC32(name_.c_str()); }
 
+HRESULT KVRObject::CopyNameTo(char* buffer) const {
+  if (buffer == nullptr) return E_POINTER;
+  name_.copy(buffer, name_.size());
+  buffer[name_.size()] = '\0';
+  return S_OK;
+}
+
+HRESULT KVRObject::AssignName(const char* name) {
+  name_ = name != nullptr ? name : "";
+  UpdateID();
+  return S_OK;
+}
+
+HRESULT KVRObject::WriteID(int* out) const {
+  if (out == nullptr) return E_POINTER;
+  *out = static_cast<int>(id_);
+  return S_OK;
+}
+
+HRESULT KVRObject::WriteType(int* out) const {
+  if (out == nullptr) return E_POINTER;
+  *out = type_;
+  return S_OK;
+}
+
 }  // namespace KVR_Scenes

@@ -20,7 +20,10 @@ enum ObjectType : int32_t {
   OBJECT_TYPE_FONT = 4,
   OBJECT_TYPE_VECTOR = 5,
   OBJECT_TYPE_EMITTER = 6,
+  OBJECT_TYPE_SPRITE = 8,
+  OBJECT_TYPE_SPRITE_EX = 9,
   OBJECT_TYPE_MANAGER_2D = 10,
+  OBJECT_TYPE_EMITTER_2D = 11,
   OBJECT_TYPE_GUI_MANAGER = 37,
 };
 
@@ -33,15 +36,44 @@ class KVRObject {
 
   const std::string& GetNameString() const { return name_; }
   uint32_t GetIDValue() const { return id_; }
+  int32_t GetTypeValue() const { return type_; }
 
  protected:
   uint32_t UpdateID();
+
+  // The counting IUnknown slots, shared by every implementation of them: one reference more, and
+  // one less, 0 when that was the last (the caller then destroys the object).
+  ULONG CountUp() { return static_cast<ULONG>(++refCount_); }
+  ULONG CountDown() {
+    const int32_t count = --refCount_;
+    return count < 1 ? 0 : static_cast<ULONG>(count);
+  }
+
+  // The IKVRObject slots, shared by every implementation of them.
+  HRESULT CopyNameTo(char* buffer) const;
+  HRESULT AssignName(const char* name);
+  HRESULT WriteID(int* out) const;
+  HRESULT WriteType(int* out) const;
 
   std::atomic<int32_t> refCount_{1};
   std::string name_;
   int32_t type_;
   uint32_t id_ = 0;
 };
+
+// QueryInterface's answer: the interface found (null: none) with a reference for the caller, or
+// the plugin's failure entry.
+template <class Object>
+HRESULT HandOutInterface(Object* object, void* found, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = found;
+  if (found != nullptr) {
+    object->AddRef();
+    return S_OK;
+  }
+  KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
+  return E_NOINTERFACE;
+}
 
 // Counted objects are destroyed by the Release that brings the count below 1; uncounted ones
 // (the process-wide managers) answer AddRef and Release with 1 and are destroyed by their owner.
@@ -53,51 +85,24 @@ class KVRObjectImpl : public Interface, public KVRObject {
   KVRObjectImpl(const char* name, int32_t type) : KVRObject(name, type) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IKVRObject || ((iid == ids) || ...)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    KVR_LOG_ENTRY("Failed to query interface.", LOG_ERROR);
-    return E_NOINTERFACE;
+    const bool answered = iid == IID_IUnknown || iid == IID_IKVRObject || ((iid == ids) || ...);
+    return HandOutInterface(this, answered ? static_cast<Interface*>(this) : nullptr, out);
   }
   ULONG AddRef() override {
     if constexpr (counting == Counting::Uncounted) return 1;
-    return static_cast<ULONG>(++refCount_);
+    return CountUp();
   }
   ULONG Release() override {
     if constexpr (counting == Counting::Uncounted) return 1;
-    const int32_t count = --refCount_;
-    if (count < 1) {
-      delete this;
-      return 0;
-    }
-    return static_cast<ULONG>(count);
+    const ULONG count = CountDown();
+    if (count == 0) delete this;
+    return count;
   }
 
-  HRESULT GetName(char* buffer) override {
-    if (buffer == nullptr) return E_POINTER;
-    name_.copy(buffer, name_.size());
-    buffer[name_.size()] = '\0';
-    return S_OK;
-  }
-  HRESULT SetName(const char* name) override {
-    name_ = name != nullptr ? name : "";
-    UpdateID();
-    return S_OK;
-  }
-  HRESULT GetID(int* out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = static_cast<int>(id_);
-    return S_OK;
-  }
-  HRESULT GetType(int* out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = type_;
-    return S_OK;
-  }
+  HRESULT GetName(char* buffer) override { return CopyNameTo(buffer); }
+  HRESULT SetName(const char* name) override { return AssignName(name); }
+  HRESULT GetID(int* out) override { return WriteID(out); }
+  HRESULT GetType(int* out) override { return WriteType(out); }
 };
 
 }  // namespace KVR_Scenes

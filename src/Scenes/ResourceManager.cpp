@@ -8,7 +8,7 @@
 #include "FontManager.h"
 #include "MaterialManager.h"
 #include "MeshManager.h"
-#include "ParticleManager.h"
+#include "Particles/ParticleManager.h"
 #include "TextureManager.h"
 #include "VectorsManager.h"
 #include "string_utils.h"

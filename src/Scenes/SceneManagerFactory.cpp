@@ -2,8 +2,8 @@
 
 #include <CEventSystem.h>
 
-#include "KVRGUIManager.h"
-#include "Manager2D.h"
+#include "2D/Manager2D.h"
+#include "GUI/KVRGUIManager.h"
 #include "ResourceManager.h"
 #include "module.h"
 

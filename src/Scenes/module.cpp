@@ -14,6 +14,10 @@ void LogInfo(const std::string& text) {
   if (g_module.logger != nullptr) g_module.logger->Info(text.c_str());
 }
 
+void LogError(const std::string& text) {
+  if (g_module.logger != nullptr) g_module.logger->Error(text.c_str());
+}
+
 void LogEntry(const std::string& text, int32_t level, const char* file, int line) {
   ILogger* logger = g_module.logger;
   if (logger == nullptr) return;

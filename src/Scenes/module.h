@@ -26,6 +26,7 @@ extern ModuleInterfaces g_module;
 // One warning or notice line.
 void LogWarning(const std::string& text);
 void LogInfo(const std::string& text);
+void LogError(const std::string& text);
 // An entry: the text at the level, then the "file: " and "line: " lines.
 void LogEntry(const std::string& text, int32_t level, const char* file, int line);
 

@@ -99,6 +99,15 @@ class ResourceMap {
     entries_.clear();
   }
 
+  // Shutdown of resources nothing may use afterwards: each is released until it is destroyed.
+  void DeleteAll() {
+    for (auto& entry : entries_) {
+      while (entry.second->Release() != 0) {
+      }
+    }
+    entries_.clear();
+  }
+
   // Shutdown without the leak report: one release each; others' references keep theirs alive.
   void ReleaseAll() {
     for (auto& entry : entries_) entry.second->Release();

@@ -6,6 +6,8 @@
 #include <IFBitmapFont.h>
 #include <IFTexture.h>
 
+#include "CEventSystem.h"
+#include "CInputEvent.h"
 #include "C_KFT_FileFormat.h"
 #include "C_KMD_FileFormat.h"
 #include "C_KVG_FileFormat.h"
@@ -382,31 +384,163 @@ HRESULT FakeRenderer::CreateFontsFromTransfer(IFileTransfer* transfer, const Ite
   return S_OK;
 }
 
-HRESULT FakeRenderer::DrawTextures(uint32_t count, const IRenderer::Sprite2DRecord* records, const Rect*) {
+namespace {
+
+std::vector<float> PivotOf(const Draw2DRecord& head) {
+  return head.pivot != nullptr ? std::vector<float>{head.pivot[0], head.pivot[1]} : std::vector<float>{};
+}
+
+}  // namespace
+
+DrawCall& FakeRenderer::Record(DrawKind kind, const Rect* clip) {
+  DrawCall& call = drawCalls.emplace_back();
+  call.kind = kind;
+  call.clipped = clip != nullptr;
+  if (clip != nullptr) call.clip = *clip;
+  return call;
+}
+
+std::vector<const DrawCall*> FakeRenderer::Calls(DrawKind kind) const {
+  std::vector<const DrawCall*> found;
+  for (const DrawCall& call : drawCalls)
+    if (call.kind == kind) found.push_back(&call);
+  return found;
+}
+
+HRESULT FakeRenderer::DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) {
+  DrawCall& call = Record(DrawKind::Sprites, clip);
+  call.frames.assign(frames, frames + count);
+  for (uint32_t i = 0; i < count; ++i) call.pivots.push_back(PivotOf(frames[i].head));
+  return S_OK;
+}
+
+HRESULT FakeRenderer::DrawTextures(uint32_t count, const IRenderer::Sprite2DRecord* records, const Rect* clip) {
+  DrawCall& call = Record(DrawKind::Textures, clip);
+  call.textures.assign(records, records + count);
   for (uint32_t i = 0; i < count; ++i) {
     sprites.push_back(records[i]);
-    spritePivots.push_back(records[i].head.pivot != nullptr
-                               ? std::vector<float>{records[i].head.pivot[0], records[i].head.pivot[1]}
-                               : std::vector<float>{});
+    spritePivots.push_back(PivotOf(records[i].head));
+    call.pivots.push_back(spritePivots.back());
   }
   return S_OK;
 }
 
-HRESULT FakeRenderer::DrawText(uint32_t count, const IRenderer::Text2DRecord* records, const Rect*) {
+HRESULT FakeRenderer::DrawText(uint32_t count, const IRenderer::Text2DRecord* records, const Rect* clip) {
+  DrawCall& call = Record(DrawKind::Text, clip);
+  call.texts.assign(records, records + count);
   for (uint32_t i = 0; i < count; ++i) {
     texts.push_back(records[i]);
-    textStrings.push_back(records[i].text);
+    textStrings.push_back(records[i].text != nullptr ? records[i].text : "");
+    call.strings.push_back(textStrings.back());
+    call.pivots.push_back(PivotOf(records[i].head));
   }
   return S_OK;
+}
+
+HRESULT FakeRenderer::DrawPolygons(uint32_t count, const Vertex2D* vertices, const uint8_t* flags, bool blend,
+                                   const Rect* clip) {
+  DrawCall& call = Record(DrawKind::Polygons, clip);
+  call.vertices.assign(vertices, vertices + count);
+  call.endFlags.assign(flags, flags + count);
+  call.blend = blend;
+  return S_OK;
+}
+
+HRESULT FakeRenderer::DrawLines(uint32_t count, const Vertex2D* vertices, const uint32_t* flags, bool blend,
+                                bool second, const Rect* clip) {
+  DrawCall& call = Record(DrawKind::Lines, clip);
+  call.vertices.assign(vertices, vertices + count);
+  call.endFlags.assign(flags, flags + count);
+  call.blend = blend;
+  call.secondFlag = second;
+  return S_OK;
+}
+
+HRESULT FakeInputSystem::QueryInterface(REFIID iid, void** out) {
+  *out = nullptr;
+  if (iid != IID_IUnknown && iid != IID_ICommonPlugin && iid != IID_IInputSystem) return E_NOINTERFACE;
+  *out = static_cast<IInputSystem*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT FakeInputSystem::GetMouseState(MouseState* out) {
+  if (out == nullptr) return E_FAIL;
+  *out = mouse;
+  return S_OK;
+}
+
+HRESULT FakeInputSystem::IsMouseButtonDown(uint32_t button, bool* out) {
+  if (out == nullptr) return E_FAIL;
+  *out = false;
+  if (button < 1 || button > 5) return E_INVALIDARG;
+  *out = buttons[button];
+  return S_OK;
+}
+
+HRESULT FakeInputSystem::IsKeyDown(uint32_t scanCode, bool* out) {
+  if (out == nullptr) return E_FAIL;
+  *out = scanCode < 256 && keys[scanCode];
+  return scanCode < 256 ? S_OK : E_INVALIDARG;
+}
+
+HRESULT FakeInputSystem::GetKeyText(uint32_t, const char** text) {
+  if (text != nullptr) *text = "";
+  return E_NOTIMPL;
+}
+
+EventDispatcher& EventDispatcher::Install() {
+  static EventDispatcher dispatcher;
+  CEventSystem::GetInstance()->SetTarget(&dispatcher);
+  return dispatcher;
+}
+
+HRESULT EventDispatcher::QueryInterface(REFIID iid, void** out) {
+  *out = nullptr;
+  if (iid != IID_IUnknown && iid != IID_IEventSystem) return E_NOINTERFACE;
+  *out = static_cast<IEventSystem*>(this);
+  return S_OK;
+}
+
+HRESULT EventDispatcher::Dispatch(IEvent* event) {
+  ++dispatched;
+  return CEventSystem::GetInstance()->Dispatch(event);
+}
+
+HRESULT RaiseKeyEvent(const char* name, uint32_t scanCode) {
+  EventDispatcher::Install();
+  CKeyEvent* event = new CKeyEvent(name, scanCode);
+  const HRESULT result = event->Raise();
+  event->Release();
+  return result;
+}
+
+HRESULT RaiseMouseEvent(const char* name, const MouseState& state, int32_t button) {
+  EventDispatcher::Install();
+  CMouseEvent* event = new CMouseEvent(name, state, button);
+  const HRESULT result = event->Raise();
+  event->Release();
+  return result;
+}
+
+HRESULT RaiseMouseMove(int32_t x, int32_t y, int32_t dx, int32_t dy, bool held) {
+  return RaiseMouseEvent("input_OnMouseMove", MouseState{dx, dy, x, y, 0, uint8_t(held ? 1 : 0), {0, 0, 0}}, 0);
+}
+
+HRESULT RaiseMouseButton(const char* name, int32_t x, int32_t y, int32_t button, bool held) {
+  return RaiseMouseEvent(name, MouseState{0, 0, x, y, 0, uint8_t(held ? 1 : 0), {0, 0, 0}}, button);
 }
 
 HRESULT FakeCore::QueryInterface(REFIID iid, void** out) { return Answer<ICore>(this, iid, IID_ICore, out); }
 
 HRESULT FakeCore::GetPlugin(void** out, int32_t kind, int32_t) {
   *out = nullptr;
-  if (kind != PLUGIN_KIND_RENDERER || renderer == nullptr) return E_FAIL;
-  renderer->AddRef();
-  *out = renderer;
+  IUnknown* plugin = kind == PLUGIN_KIND_RENDERER ? static_cast<IUnknown*>(renderer)
+                     : kind == PLUGIN_KIND_INPUT  ? static_cast<IUnknown*>(input)
+                                                  : nullptr;
+  if (plugin == nullptr) return E_FAIL;
+  plugin->AddRef();
+  *out = plugin;
   return S_OK;
 }
 

@@ -1,7 +1,9 @@
 // Test doubles of what the scenes plugin calls: a recording logger, an in-memory file system
 // (loads go through the real kmd, kft and kvg readers), a recording renderer with counted
-// objects, and a core that hands them out. Doubles owned by a test count references but are
-// never deleted by Release; the renderer's objects are, and a live counter shows leaks.
+// objects, an input plugin with settable keys, and a core that hands them out; and the input
+// plugin's events raised through the plugin's event system as the core's dispatcher delivers
+// them. Doubles owned by a test count references but are never deleted by Release; the
+// renderer's objects are, and a live counter shows leaks.
 #pragma once
 
 #include <functional>
@@ -10,12 +12,14 @@
 #include <vector>
 
 #include <ICore.h>
+#include <IEventSystem.h>
+#include <IInputSystem.h>
 #include <ILogger.h>
 #include <IRenderer.h>
 
 namespace doubles {
 
-enum class LogKind { Warning, Info, Entry, Line, Other };
+enum class LogKind { Warning, Info, Error, Entry, Line, Other };
 
 struct LogRecord {
   LogKind kind;
@@ -34,11 +38,12 @@ class FakeLogger : public ILogger {
   HRESULT Info(const char* text) override { return Add(LogKind::Info, text, LOG_NOTICE); }
   HRESULT AddLine(const char* text) override { return Add(LogKind::Line, text, -1); }
   HRESULT Warning(const char* text) override { return Add(LogKind::Warning, text, LOG_MINOR); }
-  HRESULT Error(const char* text) override { return Add(LogKind::Other, text, LOG_ERROR); }
+  HRESULT Error(const char* text) override { return Add(LogKind::Error, text, LOG_ERROR); }
 
   // The texts of one kind, in order.
   std::vector<std::string> Texts(LogKind kind) const;
   std::vector<std::string> Warnings() const { return Texts(LogKind::Warning); }
+  std::vector<std::string> Errors() const { return Texts(LogKind::Error); }
   // How many entries carry this text at this level.
   int CountEntries(const std::string& text, int32_t level) const;
   void Clear() { records.clear(); }
@@ -153,14 +158,39 @@ class FakeMaterialTexture : public IRenderer::IMaterialTexture {
   int32_t refs = 1;
 };
 
-class FakeRenderer : public IRenderer {
+// One 2D drawing call as the renderer received it, with copies of everything it pointed to.
+enum class DrawKind { Sprites, Textures, Text, Polygons, Lines };
+
+struct DrawCall {
+  DrawKind kind;
+  bool clipped = false;
+  Rect clip = {};
+  std::vector<IRenderer::SpriteFrameRecord> frames;  // Sprites
+  std::vector<IRenderer::Sprite2DRecord> textures;   // Textures
+  std::vector<IRenderer::Text2DRecord> texts;        // Text
+  std::vector<std::string> strings;                  // Text: each record's text
+  std::vector<std::vector<float>> pivots;            // per record: (x, y), or empty without
+  std::vector<Vertex2D> vertices;                    // Polygons, Lines
+  std::vector<uint32_t> endFlags;                    // Polygons, Lines: one a vertex
+  bool blend = false;                                // Polygons, Lines
+  bool secondFlag = false;                           // Lines
+};
+
+// The plugin part of a plugin double: counted, never deleted, no event system.
+template <class Interface>
+class FakePlugin : public Interface {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
   HRESULT GetEventSystem(IEventSystem**) override { return E_NOTIMPL; }
   HRESULT SetCore(IUnknown*) override { return E_NOTIMPL; }
   HRESULT SetLogger(IUnknown*) override { return E_NOTIMPL; }
+  int32_t refs = 1;
+};
+
+class FakeRenderer : public FakePlugin<IRenderer> {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
   HRESULT Initialize(HWND, uint32_t, const RenderSettings*) override { return E_NOTIMPL; }
   HRESULT Shutdown() override { return E_NOTIMPL; }
   HRESULT GetImageFileExtensions(const char** out) override {
@@ -198,12 +228,14 @@ class FakeRenderer : public IRenderer {
   HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) override;
   HRESULT CreateFont(const FontCreateDesc*, IFont**) override { return E_NOTIMPL; }
   HRESULT DrawPoints(uint32_t, const Vertex2D*, bool, float, const Rect*) override { return E_NOTIMPL; }
-  HRESULT DrawLines(uint32_t, const Vertex2D*, const uint32_t*, bool, bool, const Rect*) override { return E_NOTIMPL; }
-  HRESULT DrawPolygons(uint32_t, const Vertex2D*, const uint8_t*, bool, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawLines(uint32_t count, const Vertex2D* vertices, const uint32_t* flags, bool blend, bool second,
+                    const Rect* clip) override;
+  HRESULT DrawPolygons(uint32_t count, const Vertex2D* vertices, const uint8_t* flags, bool blend,
+                       const Rect* clip) override;
   HRESULT DrawCirclePoints(uint32_t, const Circle2D*, bool, float, const Rect*) override { return E_NOTIMPL; }
   HRESULT DrawCircles(uint32_t, const Circle2D*, bool, bool, const Rect*) override { return E_NOTIMPL; }
   HRESULT DrawFilledCircles(uint32_t, const Circle2D*, bool, const Rect*) override { return E_NOTIMPL; }
-  HRESULT DrawSprites(uint32_t, const SpriteFrameRecord*, const Rect*) override { return E_NOTIMPL; }
+  HRESULT DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) override;
   HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) override;
   HRESULT DrawText(uint32_t count, const Text2DRecord* records, const Rect* clip) override;
 
@@ -223,8 +255,56 @@ class FakeRenderer : public IRenderer {
   std::vector<std::vector<float>> spritePivots;
   std::vector<Text2DRecord> texts;
   std::vector<std::string> textStrings;
-  int32_t refs = 1;
+  // Every 2D drawing call in order, of all kinds.
+  std::vector<DrawCall> drawCalls;
+  // The calls of one kind, in order.
+  std::vector<const DrawCall*> Calls(DrawKind kind) const;
+
+ private:
+  DrawCall& Record(DrawKind kind, const Rect* clip);
 };
+
+// An input plugin whose keys, buttons and mouse state the test sets.
+class FakeInputSystem : public FakePlugin<IInputSystem> {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT Acquire(int32_t, int32_t, int32_t) override { return S_OK; }
+  HRESULT Unacquire() override { return S_OK; }
+  HRESULT Update() override { return S_OK; }
+  HRESULT GetMouseState(MouseState* out) override;
+  HRESULT IsMouseButtonDown(uint32_t button, bool* out) override;
+  HRESULT IsKeyDown(uint32_t scanCode, bool* out) override;
+  HRESULT GetKeyText(uint32_t, const char** text) override;
+
+  bool keys[256] = {};
+  bool buttons[6] = {};  // 1 left, 2 middle, 3 right, 4 and 5 extra
+  MouseState mouse = {};
+};
+
+// The core's dispatcher in small: the forward target of the plugin's event system, handing each
+// raised event back to the plugin's Dispatch. It lives for the whole process, because the
+// plugin's event system keeps its target after the plugin closes.
+class EventDispatcher : public IEventSystem {
+ public:
+  // Made on the first call and set as the plugin's target (again on every call).
+  static EventDispatcher& Install();
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT SetTarget(IEventSystem*) override { return E_FAIL; }
+  HRESULT Dispatch(IEvent* event) override;
+
+  int dispatched = 0;
+};
+
+// The input plugin's events, built and raised as it raises them: one reference held by the
+// raiser and released after the dispatch. The result is Raise's.
+HRESULT RaiseKeyEvent(const char* name, uint32_t scanCode);
+HRESULT RaiseMouseEvent(const char* name, const MouseState& state, int32_t button);
+// The mouse event names' shorthands: a move by (dx, dy) ending at (x, y), with a button held or not.
+HRESULT RaiseMouseMove(int32_t x, int32_t y, int32_t dx, int32_t dy, bool held = false);
+HRESULT RaiseMouseButton(const char* name, int32_t x, int32_t y, int32_t button, bool held);
 
 class FakeCore : public ICore {
  public:
@@ -237,6 +317,7 @@ class FakeCore : public ICore {
 
   IRenderer* renderer = nullptr;
   IFileSystem* fileSystem = nullptr;
+  IInputSystem* input = nullptr;  // no input plugin while null
   int32_t refs = 1;
 };
 

@@ -1,0 +1,50 @@
+// The game's texts as the Windows-1251 bytes the engine and the bitmap font take (the font looks
+// glyphs up by byte value). Each line above a text shows it as it reads.
+#pragma once
+
+namespace fufl_text {
+
+// ФуФл
+inline constexpr char kTitle[] = "\xD4\xF3\xD4\xEB";
+// На поЛныЙ m0ниk?
+inline constexpr char kFullScreenQuestion[] = "\xCD\xE0 \xEF\xEE\xCB\xED\xFB\xC9 m0\xED\xE8k?";
+// Как ПопРЁм?
+inline constexpr char kFullScreenCaption[] = "\xCA\xE0\xEA \xCF\xEE\xEF\xD0\xA8\xEC?";
+// ФуФла попЁрло!!!
+inline constexpr char kLogStarted[] = "\xD4\xF3\xD4\xEB\xE0 \xEF\xEE\xEF\xA8\xF0\xEB\xEE!!!";
+// ФуФл свободен!!!
+inline constexpr char kLogFreed[] = "\xD4\xF3\xD4\xEB \xF1\xE2\xEE\xE1\xEE\xE4\xE5\xED!!!";
+// ВжЫЫк...
+inline constexpr char kResumeCaption[] = "\xC2\xE6\xDB\xDB\xEA...";
+// Не мужЫЫк :(
+inline constexpr char kQuitCaption[] = "\xCD\xE5 \xEC\xF3\xE6\xDB\xDB\xEA :(";
+//                ПерерЫЫфф...
+inline constexpr char kPauseCaption[] = "               \xCF\xE5\xF0\xE5\xF0\xDB\xDB\xF4\xF4...";
+// фперЁт ФуФл!
+inline constexpr char kStartCaption[] = "\xF4\xEF\xE5\xF0\xA8\xF2 \xD4\xF3\xD4\xEB!";
+// не ФуФл... ):
+inline constexpr char kExitCaption[] = "\xED\xE5 \xD4\xF3\xD4\xEB... ):";
+// ФуФл и ХвОщИки
+inline constexpr char kMenuTitle[] = "\xD4\xF3\xD4\xEB \xE8 \xD5\xE2\xCE\xF9\xC8\xEA\xE8";
+// Превееед.... :-P
+inline constexpr char kCredit10[] = "\xCF\xF0\xE5\xE2\xE5\xE5\xE5\xE4.... :-P";
+// Эта игра сделана целиком из пластелина... 0_о
+inline constexpr char kCredit50[] = "\xDD\xF2\xE0 \xE8\xE3\xF0\xE0 \xF1\xE4\xE5\xEB\xE0\xED\xE0 \xF6\xE5\xEB\xE8\xEA\xEE\xEC \xE8\xE7 \xEF\xEB\xE0\xF1\xF2\xE5\xEB\xE8\xED\xE0... 0_\xEE";
+// Посвящается конкурсу, для которого она написана!
+inline constexpr char kCredit100[] = "\xCF\xEE\xF1\xE2\xFF\xF9\xE0\xE5\xF2\xF1\xFF \xEA\xEE\xED\xEA\xF3\xF0\xF1\xF3, \xE4\xEB\xFF \xEA\xEE\xF2\xEE\xF0\xEE\xE3\xEE \xEE\xED\xE0 \xED\xE0\xEF\xE8\xF1\xE0\xED\xE0!";
+// В главной роли - ФуФл в тумане...
+inline constexpr char kCredit150[] = "\xC2 \xE3\xEB\xE0\xE2\xED\xEE\xE9 \xF0\xEE\xEB\xE8 - \xD4\xF3\xD4\xEB \xE2 \xF2\xF3\xEC\xE0\xED\xE5...";
+// Разрабатывалось при помощи...
+inline constexpr char kCredit200[] = "\xD0\xE0\xE7\xF0\xE0\xE1\xE0\xF2\xFB\xE2\xE0\xEB\xEE\xF1\xFC \xEF\xF0\xE8 \xEF\xEE\xEC\xEE\xF9\xE8...";
+// ***волшебных хвощиков***
+inline constexpr char kCredit250[] = "***\xE2\xEE\xEB\xF8\xE5\xE1\xED\xFB\xF5 \xF5\xE2\xEE\xF9\xE8\xEA\xEE\xE2***";
+// Хвощики хавали и что-то курили...
+inline constexpr char kCredit300[] = "\xD5\xE2\xEE\xF9\xE8\xEA\xE8 \xF5\xE0\xE2\xE0\xEB\xE8 \xE8 \xF7\xF2\xEE-\xF2\xEE \xEA\xF3\xF0\xE8\xEB\xE8...";
+// хвощ_ики: 
+inline constexpr char kScorePrefix[] = "\xF5\xE2\xEE\xF9_\xE8\xEA\xE8: ";
+// КОНЕЦ ВСЕМУ... :(
+inline constexpr char kGameOver[] = "\xCA\xCE\xCD\xC5\xD6 \xC2\xD1\xC5\xCC\xD3... :(";
+// ОЧЕРЕДНОЙ УРОВЕНЬ!
+inline constexpr char kNextLevel[] = "\xCE\xD7\xC5\xD0\xC5\xC4\xCD\xCE\xC9 \xD3\xD0\xCE\xC2\xC5\xCD\xDC!";
+
+}  // namespace fufl_text

@@ -1,0 +1,439 @@
+// The real game, played headless as a player would meet it: frames read back from the GL device
+// through the core's screenshots, the music recorded from the wave output, the log and the exit
+// code. The flat-colour data set makes every probed pixel follow from the drawing formulas.
+#include <algorithm>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include "autopilot.h"
+#include "game_doubles.h"
+#include "game_run.h"
+#include "wav_file.h"
+
+namespace {
+
+using game_test::ClickAt;
+using game_test::GameRun;
+using game_test::Image;
+using game_test::MainWindowAt;
+
+constexpr char kLogStarted[] = "\xD4\xF3\xD4\xEB\xE0 \xEF\xEE\xEF\xA8\xF0\xEB\xEE!!!";  // ФуФла попЁрло!!!
+constexpr char kLogFreed[] = "\xD4\xF3\xD4\xEB \xF1\xE2\xEE\xE1\xEE\xE4\xE5\xED!!!";      // ФуФл свободен!!!
+
+int Wave(double x) { return std::abs(static_cast<int>(x * 254.0)) % 255; }
+
+// The menu's background tile at a spot nothing else covers: white bg2 tinted by the waves of c.
+void ExpectMenuTile(const Image& shot, int c) {
+  ASSERT_FALSE(shot.Empty());
+  const int r = Wave(std::sin(c / 70.0)), g = Wave(std::sin(c / 60.0)), b = Wave(std::cos(c / 30.0));
+  EXPECT_TRUE(shot.Near(750, 5, r, g, b)) << "c = " << c << ": " << shot.Describe(750, 5);
+}
+
+// Flat colours of the data set's images (build/data_flat/flat_colours.txt).
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kBrickColours[] = {{96, 200, 64}, {224, 32, 32}, {128, 128, 160}, {128, 192, 64}};
+constexpr Rgb kBall = {64, 64, 224}, kBackground = {128, 128, 128}, kCloud = {0, 0, 255};
+
+// The first level of every run: the game's generator starts at 1, columns outer, rows inner.
+constexpr int kFirstLevel[40] = {1, 3, 2, 0, 1, 0, 2, 2, 2, 0, 1, 1, 1, 3, 1, 3, 3, 2, 3, 0,
+                                 3, 0, 2, 1, 0, 2, 1, 0, 2, 3, 3, 2, 3, 2, 1, 0, 3, 3, 3, 2};
+
+// Space in frame 2 ends the intro; the first menu update is frame 3. The start button's centre.
+constexpr int kFirstMenuFrame = 3;
+std::pair<int, int> ButtonCentre(int frame, int left, int top, int right, int bottom) {
+  const auto window = MainWindowAt(frame - kFirstMenuFrame);
+  return {window.first + (left + right) / 2, window.second + (top + bottom) / 2};
+}
+std::string ClickButton(int frame, int left, int top, int right, int bottom) {
+  const auto centre = ButtonCentre(frame, left, top, right, bottom);
+  return ClickAt(frame, centre.first, centre.second);
+}
+const std::string kSkipIntro = "2 key 57 down\n3 key 57 up\n";
+
+TEST_F(GameRun, TheIntroPlaysToTheMenuWhichBeginsAtTheDrawAfterUpdate820) {
+  UseData();
+  const std::string opaque = Shot(690), lastIntro = Shot(821), firstMenu = Shot(822);
+  ASSERT_EQ(Run(830), 0);
+  const Image background(opaque);
+  ASSERT_FALSE(background.Empty());
+  // From update 578 to 700 the background covers everything, the intro's effects long gone.
+  for (const auto& spot : {std::pair<int, int>{400, 50}, {240, 310}, {620, 310}, {790, 590}})
+    EXPECT_TRUE(background.Near(spot.first, spot.second, kBackground.r, kBackground.g, kBackground.b))
+        << background.Describe(spot.first, spot.second);
+  // Frame 821 still draws the intro (the fading background, alpha 16 at c = 821) ...
+  const Image intro(lastIntro);
+  ASSERT_FALSE(intro.Empty());
+  EXPECT_LT(intro.At(750, 5)[0], 40) << intro.Describe(750, 5);
+  // ... and frame 822 the menu, its counter at 501.
+  ExpectMenuTile(Image(firstMenu), 501);
+  const std::string log = Log();
+  EXPECT_NE(log.find(kLogStarted), std::string::npos);
+  EXPECT_NE(log.find(kLogFreed), std::string::npos);
+}
+
+TEST_F(GameRun, SpaceEndsTheIntroAtOnce) {
+  UseData();
+  Script("5 key 57 down\n6 key 57 up\n");
+  const std::string before = Shot(4), menu = Shot(5), later = Shot(6);
+  ASSERT_EQ(Run(8), 0);
+  const Image intro(before);
+  ASSERT_FALSE(intro.Empty());
+  EXPECT_LT(intro.At(750, 5)[0] + intro.At(750, 5)[1] + intro.At(750, 5)[2], 30) << intro.Describe(750, 5);
+  ExpectMenuTile(Image(menu), 500);
+  ExpectMenuTile(Image(later), 501);
+}
+
+TEST_F(GameRun, TheMainWindowWobblesWhereThePlayerLooksForIt) {
+  UseData();
+  Script(kSkipIntro);
+  const std::string path = Shot(60);
+  ASSERT_EQ(Run(60), 0);
+  const Image shot(path);
+  ASSERT_FALSE(shot.Empty());
+  // After the update of frame 60 the window has moved 58 times; its start button (normal cell of
+  // the button strip, dark green) sits at (50, 60)-(220, 90) inside it, under the alpha of 200.
+  const auto window = MainWindowAt(60 - kFirstMenuFrame + 1);
+  const uint8_t* inside = shot.At(window.first + 60, window.second + 85);
+  EXPECT_LT(inside[0], 40) << shot.Describe(window.first + 60, window.second + 85);
+  EXPECT_GT(inside[1], 90) << shot.Describe(window.first + 60, window.second + 85);
+  EXPECT_LT(inside[2], 70) << shot.Describe(window.first + 60, window.second + 85);
+  // The cloud behind the buttons is blue.
+  const uint8_t* cloud = shot.At(window.first + 20, window.second + 20);
+  EXPECT_GT(cloud[2], 180) << shot.Describe(window.first + 20, window.second + 20);
+}
+
+TEST_F(GameRun, TheStartButtonStartsALevelWithThreeLivesAndTheFirstLevelsBricks) {
+  UseData();
+  Script(kSkipIntro + ClickButton(40, 50, 60, 220, 90));
+  const std::string path = Shot(45);
+  ASSERT_EQ(Run(45), 0);
+  const Image shot(path);
+  ASSERT_FALSE(shot.Empty());
+  for (int column = 0; column < 9; ++column) {
+    for (int row = 0; row < 4; ++row) {
+      // The branches cover the last column and the right of the one before.
+      const int x = 150 + 64 * column + (column == 8 ? 4 : 32), y = 20 + 79 * row + 12;
+      const Rgb expected = kBrickColours[kFirstLevel[column * 4 + row]];
+      EXPECT_TRUE(shot.Near(x, y, expected.r, expected.g, expected.b))
+          << "brick " << column << "," << row << ": " << shot.Describe(x, y);
+    }
+  }
+  for (int life = 0; life < 3; ++life)
+    EXPECT_TRUE(shot.Near(106, 134 + 32 * life, kBall.r, kBall.g, kBall.b)) << shot.Describe(106, 134 + 32 * life);
+  EXPECT_FALSE(shot.Near(106, 134 + 32 * 3, kBall.r, kBall.g, kBall.b));
+  // "ОЧЕРЕДНОЙ УРОВЕНЬ!" in green over the playfield while the counter is below 90.
+  int green = 0;
+  for (int y = 200; y < 250; ++y)
+    for (int x = 300; x < 320; ++x) green += shot.Near(x, y, 0, 255, 0, 8) ? 1 : 0;
+  EXPECT_GT(green, 20);
+}
+
+// Esc pressed and released in play opens the pause window; its buttons resume or quit.
+TEST_F(GameRun, EscPausesTheGameAndThePauseButtonsResumeOrReturnToTheMenu) {
+  UseData();
+  constexpr int kStartClick = 20, kPlay = kStartClick + 1;  // the click lands at the release
+  // The pause window starts at (280, 300) and, while paused, moves each update by
+  // (trunc(2 cos(c/90)), trunc(2 sin(c/70))), c = frames since the level began.
+  auto pauseWindowBefore = [&](int pausedFrom, int frame) {
+    int x = 280, y = 300;
+    for (int f = pausedFrom; f < frame; ++f) {
+      const int c = f - kPlay;
+      x += static_cast<int>(2.0 * std::cos(c / 90.0));
+      y += static_cast<int>(2.0 * std::sin(c / 70.0));
+    }
+    return std::pair<int, int>{x, y};
+  };
+  const int escDown = 30, paused = 31, resumeClick = 40, secondPause = 60, quitClick = 70;
+  const auto resume = pauseWindowBefore(paused, resumeClick);
+  // Resumed: the window keeps its place until the next pause moves it on.
+  auto second = resume;
+  {
+    const auto moved = pauseWindowBefore(paused, resumeClick + 1);
+    second = moved;
+    for (int f = secondPause; f < quitClick; ++f) {
+      const int c = f - kPlay;
+      second.first += static_cast<int>(2.0 * std::cos(c / 90.0));
+      second.second += static_cast<int>(2.0 * std::sin(c / 70.0));
+    }
+  }
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90) + std::to_string(escDown) + " key 1 down\n" +
+         std::to_string(paused) + " key 1 up\n" + ClickAt(resumeClick, resume.first + 112, resume.second + 80) +
+         std::to_string(secondPause - 1) + " key 1 down\n" + std::to_string(secondPause) + " key 1 up\n" +
+         ClickAt(quitClick, second.first + 125, second.second + 137));
+  const std::string playing = Shot(escDown), pausedShot = Shot(paused + 2), resumed = Shot(resumeClick + 5),
+                    menu = Shot(quitClick + 3);
+  ASSERT_EQ(Run(quitClick + 3), 0);
+  const auto window = pauseWindowBefore(paused, paused + 3);
+  const Image before(playing), during(pausedShot), after(resumed);
+  ASSERT_FALSE(before.Empty());
+  ASSERT_FALSE(during.Empty());
+  ASSERT_FALSE(after.Empty());
+  const int px = window.first + 225, py = window.second + 185;
+  EXPECT_FALSE(before.Near(px, py, kCloud.r, kCloud.g, kCloud.b, 60)) << before.Describe(px, py);
+  EXPECT_GT(during.At(px, py)[2], 190) << during.Describe(px, py);
+  EXPECT_LT(during.At(px, py)[0], 60) << during.Describe(px, py);
+  // Resumed: the playfield shows there again.
+  EXPECT_LT(after.At(px, py)[2], 150) << after.Describe(px, py);
+  // Quit (at the release, frame 71): the menu again, its counter at 500 there and 502 two frames on.
+  ExpectMenuTile(Image(menu), 502);
+}
+
+TEST_F(GameRun, TheExitButtonEndsTheProgramWithCodeZeroAndFreesTheGame) {
+  UseData();
+  Script(kSkipIntro + ClickButton(30, 65, 120, 235, 150));
+  const std::string never = Shot(100);
+  EXPECT_EQ(Run(400), 0);
+  EXPECT_NE(access(never.c_str(), F_OK), 0) << "the loop went on after the exit button";
+  const std::string log = Log();
+  const size_t freed = log.find(kLogFreed);
+  ASSERT_NE(freed, std::string::npos);
+  EXPECT_GT(freed, log.find(kLogStarted));
+}
+
+TEST_F(GameRun, TheFullScreenQuestionIsAskedAndItsAnswerChoosesTheMode) {
+  UseData();
+  ASSERT_EQ(Run(2), 0);
+  EXPECT_NE(Stderr().find("На поЛныЙ m0ниk?"), std::string::npos);
+  EXPECT_NE(Stderr().find("Как ПопРЁм?"), std::string::npos);
+  EXPECT_NE(Log().find("mode: windowed"), std::string::npos);
+  ASSERT_EQ(Run(2, {"KVR_MSGBOX=yes"}), 0);
+  EXPECT_NE(Log().find("mode: fullscreen"), std::string::npos);
+}
+
+// The game beside a missing or broken engine core: a fatal message and exit code 1, also when the
+// core's GetEngine hands out no engine or fails.
+TEST_F(GameRun, AMissingOrBrokenCoreIsReportedAndTheGameEndsWithCode1) {
+  const struct {
+    const char* core;  // null: none
+    const char* message;
+  } cases[] = {
+      {nullptr, "Couldn't load \"Core.dll\"!"},
+      {"noexport", "Corrupted or wrong \"Core.dll\"!"},
+      {"null", "Corrupted or wrong \"Core.dll\"!"},
+      {"fails", "Corrupted or wrong \"Core.dll\"!"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = dir + "/" + (c.core ? c.core : "none");
+    std::string command = "mkdir -p '" + folder + "' && cp '" + game_test::kGame + "' '" + folder + "/'";
+    if (c.core) command += " && cp '" + std::string(FAKE_CORE_DIR) + "/" + c.core + "/libCore.so' '" + folder + "/'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    executable = folder + "/" + game_test::kGame.substr(game_test::kGame.rfind('/') + 1);
+    EXPECT_EQ(Run(1), 1) << (c.core ? c.core : "none");
+    const std::string err = Stderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("FatalError!"), std::string::npos) << err;
+  }
+}
+
+// A broken or incomplete data set never crashes the game: it plays on with what it has.
+TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
+  const std::string variants = dir + "/variants";
+  std::system(("mkdir -p '" + variants + "'").c_str());
+  std::string files;
+  for (const char* image : {"cursor.png", "cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png",
+                            "penek.png", "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png",
+                            "flower2.png", "golud.png", "marrow.png", "planka.png", "bg2.jpg", "bg.jpg"})
+    files += " '" + game_test::kFlatData + "/" + image + "'";
+  // No font; sun.glow cut short; the other effects as built.
+  const std::string sun = game_test::ReadFile(std::string(KVR_DATA_DIR) + "/sun.glow");
+  game_test::WriteFile(variants + "/sun.glow", sun.substr(0, sun.size() / 2));
+  files += " '" + variants + "/sun.glow'";
+  for (const char* effect : {"hvos.glow", "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"})
+    files += " '" + std::string(KVR_DATA_DIR) + "/" + effect + "'";
+  ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + variants + "/data.zip'" + files).c_str()),
+            0);
+  UseData(variants + "/data.zip");
+  Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");
+  const std::string path = Shot(300);
+  EXPECT_EQ(Run(300), 0);
+  EXPECT_FALSE(Image(path).Empty());
+  EXPECT_NE(Log().find(kLogFreed), std::string::npos);
+}
+
+TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
+  // No data.zip and no sounds at all.
+  Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");
+  EXPECT_EQ(Run(300), 0);
+  EXPECT_NE(Log().find(kLogFreed), std::string::npos);
+}
+
+// The sounds as the audio device played them, with no music in the folder: the lengths of the
+// stretches of sound in the device's mix, in samples at 44.1 kHz, and those of the WAV files.
+std::vector<size_t> SoundStretches(const std::vector<int16_t>& stereo, int channels, size_t rate) {
+  const size_t gap = rate / 20;  // 50 ms of silence ends a stretch
+  std::vector<size_t> lengths;
+  size_t start = 0, lastLoud = 0;
+  bool inside = false;
+  for (size_t i = 0; i * channels < stereo.size(); ++i) {
+    const bool loud = std::abs(stereo[i * channels]) > 64;
+    if (loud && !inside) inside = true, start = i;
+    if (loud) lastLoud = i;
+    if (inside && !loud && i - lastLoud > gap) {
+      lengths.push_back((lastLoud - start + 1) * 44100 / rate);
+      inside = false;
+    }
+  }
+  if (inside) lengths.push_back((lastLoud - start + 1) * 44100 / rate);
+  return lengths;
+}
+
+size_t WavStretch(const char* name) {
+  std::vector<int16_t> mono;
+  EXPECT_TRUE(xmw::ReadWav(game_test::kBin + "/sound/" + name, mono));
+  const std::vector<size_t> lengths = SoundStretches(mono, 1, 22050);
+  return lengths.empty() ? 0 : lengths.front();
+}
+
+void ExpectStretches(const std::vector<size_t>& heard, const std::vector<const char*>& sounds) {
+  ASSERT_EQ(heard.size(), sounds.size());
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    const double expected = static_cast<double>(WavStretch(sounds[i]));
+    EXPECT_NEAR(static_cast<double>(heard[i]), expected, 0.05 * 44100) << sounds[i];
+  }
+}
+
+TEST_F(GameRun, TheIntroSoundsItsTwoEffectsAndTheMenuItsFirstCue) {
+  UseData(game_test::kFlatData + "/data.zip", {"menu.xm"});
+  const std::string mix = dir + "/mix.wav";
+  // 5 ms a frame: update 250 and update 480 are more than a second apart.
+  ASSERT_EQ(Run(1250, {"KVR_FRAME_MS=5", "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  // psix at update 250, bil at 480, the menu from 821 on with uu 175 updates later.
+  ExpectStretches(SoundStretches(heard, 2, 44100), {"psix.wav", "bil.wav", "uu.wav"});
+}
+
+TEST_F(GameRun, SpaceSkipsTheIntroSounds) {
+  UseData(game_test::kFlatData + "/data.zip", {"menu.xm"});
+  Script("5 key 57 down\n6 key 57 up\n");
+  const std::string mix = dir + "/mix.wav";
+  ASSERT_EQ(Run(360, {"KVR_FRAME_MS=5", "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  ExpectStretches(SoundStretches(heard, 2, 44100), {"uu.wav"});
+}
+
+// The music as the wave output played it: each song's first ring of blocks is exactly what
+// xmrender makes of the file.
+std::vector<int16_t> Render(const std::string& song, const std::string& out) {
+  const std::string command = std::string(KVR_XMRENDER) + " '" + song + "' '" + out + "' --quiet --seconds 2.1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::vector<int16_t> pcm;
+  EXPECT_TRUE(xmw::ReadWav(out, pcm));
+  pcm.resize(std::min<size_t>(pcm.size(), 2 * 88400));
+  return pcm;
+}
+
+// Where `part` begins in `whole` at or after `from`, or npos.
+size_t Find(const std::vector<int16_t>& whole, const std::vector<int16_t>& part, size_t from) {
+  if (part.empty() || whole.size() < part.size()) return std::string::npos;
+  for (size_t at = from; at + part.size() <= whole.size(); at += 2)
+    if (std::equal(part.begin(), part.end(), whole.begin() + static_cast<long>(at))) return at;
+  return std::string::npos;
+}
+
+// The keys of the autopilot clearing the first level, found by playing it in-process (the same
+// rules, the same generator from state 1, no ball lost, so the real game follows the same path),
+// as script lines for a level that began at frame `playFrame`.
+struct ClearingRun {
+  std::string script;
+  int lateTuneUpdate = -1;  // the update that took the score past 50
+  int clearUpdate = -1;     // the update that found no brick left
+};
+
+ClearingRun PlanFirstLevel(int playFrame) {
+  ClearingRun run;
+  game_test::FakeEngine engine;
+  g_engine = &engine;
+  game* level = new game;
+  level->ChangeState(STATE_PLAY);
+  bool held[3] = {false, false, false};
+  const uint32_t codes[3] = {game_test::kSpace, game_test::kLeft, game_test::kRight};
+  for (int i = 0; i < 20000 && run.clearUpdate < 0; ++i) {
+    const game_test::AutopilotKeys keys = game_test::Autopilot(*level);
+    const bool want[3] = {true, keys.left, keys.right};
+    engine.input.held.clear();
+    for (int k = 0; k < 3; ++k) {
+      if (want[k] != held[k])
+        run.script += std::to_string(playFrame + i) + " key " + std::to_string(codes[k]) + (want[k] ? " down\n" : " up\n");
+      held[k] = want[k];
+      if (want[k]) engine.input.held.insert(codes[k]);
+    }
+    const bool empty = std::none_of(level->Bricks().begin(), level->Bricks().end(), [](const Brick& b) { return b.alive; });
+    level->Update();
+    if (run.lateTuneUpdate < 0 && level->Score() > 50) run.lateTuneUpdate = i;
+    if (empty) run.clearUpdate = i;
+    if (level->Lives() != 3) break;  // the plan holds only while no ball is lost
+  }
+  delete level;
+  g_engine = nullptr;
+  return run;
+}
+
+TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
+  UseData();
+  constexpr int kStartClick = 20, kPlay = kStartClick + 1;
+  const ClearingRun plan = PlanFirstLevel(kPlay);
+  ASSERT_GT(plan.clearUpdate, 0) << "the autopilot did not clear the first level";
+  ASSERT_GT(plan.lateTuneUpdate, 0);
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90) + plan.script);
+  const int cleared = kPlay + plan.clearUpdate;
+  const std::string before = Shot(cleared - 1), after = Shot(cleared + 2);
+  const std::string recording = dir + "/music.wav";
+  // Paced a little, so that each song's first ring is heard before the next song starts.
+  ASSERT_EQ(Run(cleared + 400, {"KVR_FRAME_MS=6", "KVR_WAVE_OUT_FILE=" + recording}, 600), 0);
+
+  // Before: one brick at most is left; after: a whole new level, its banner green again.
+  const Image last(before), next(after);
+  ASSERT_FALSE(last.Empty());
+  ASSERT_FALSE(next.Empty());
+  auto bricksShown = [](const Image& shot) {
+    int shown = 0;
+    for (int column = 0; column < 9; ++column)
+      for (int row = 0; row < 4; ++row) {
+        const int x = 150 + 64 * column + (column == 8 ? 4 : 32), y = 20 + 79 * row + 12;
+        for (const Rgb& colour : kBrickColours)
+          if (shot.Near(x, y, colour.r, colour.g, colour.b, 6)) {
+            ++shown;
+            break;
+          }
+      }
+    return shown;
+  };
+  EXPECT_LE(bricksShown(last), 1);
+  EXPECT_GE(bricksShown(next), 30);  // the salute's sparks may cover a few
+
+  // The music: normal.xm, paranoy.xm once the score passed 50, normal.xm again for the new level.
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(recording, heard));
+  const std::vector<int16_t> normal = Render(game_test::kBin + "/sound/normal.xm", dir + "/normal.wav");
+  const std::vector<int16_t> paranoy = Render(game_test::kBin + "/sound/paranoy.xm", dir + "/paranoy.wav");
+  const size_t first = Find(heard, normal, 0);
+  ASSERT_NE(first, std::string::npos);
+  const size_t late = Find(heard, paranoy, first + normal.size());
+  ASSERT_NE(late, std::string::npos) << "paranoy.xm was not heard as rendered";
+  EXPECT_NE(Find(heard, normal, late + paranoy.size()), std::string::npos) << "the new level's music was not heard";
+}
+
+TEST_F(GameRun, EachSongStartIsHeardExactlyAsXmrenderRendersIt) {
+  UseData();
+  // Menu music from frame 2; the level's music from the start click on. Paced at 33 ms a frame,
+  // so that the wave output plays each song's first ring before the next starts.
+  constexpr int kStartClick = 75;
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90));
+  const std::string recording = dir + "/music.wav";
+  ASSERT_EQ(Run(kStartClick + 80, {"KVR_FRAME_MS=33", "KVR_WAVE_OUT_FILE=" + recording}), 0);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(recording, heard));
+  const std::vector<int16_t> menu = Render(game_test::kBin + "/sound/menu.xm", dir + "/menu.wav");
+  const std::vector<int16_t> normal = Render(game_test::kBin + "/sound/normal.xm", dir + "/normal.wav");
+  ASSERT_EQ(menu.size(), 2u * 88400);
+  ASSERT_EQ(normal.size(), 2u * 88400);
+  ASSERT_GE(heard.size(), menu.size());
+  EXPECT_TRUE(std::equal(menu.begin(), menu.end(), heard.begin())) << "menu.xm differs from its render";
+  // The level's song cut the menu's short; its first ring follows somewhere after the menu's.
+  EXPECT_NE(Find(heard, normal, 2 * 884), std::string::npos) << "normal.xm's first ring was not heard as rendered";
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Runs the real game executable headless in a working folder of its own: the data it finds there
+// (links to the built data set, or variants a test writes), a KVR_SCRIPT of input, screenshots,
+// the log and the audio recordings it leaves. Every run is bounded in time.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+extern char** environ;
+
+namespace game_test {
+
+const std::string kBin = KVR_BIN_DIR;
+const std::string kFlatData = KVR_FLAT_DATA_DIR;
+const std::string kGame = GAME_EXECUTABLE;
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+// A screenshot as RGBA; empty when it was not written.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  explicit Image(const std::string& path) {
+    int channels = 0;
+    if (uint8_t* data = stbi_load(path.c_str(), &width, &height, &channels, 4)) {
+      pixels.assign(data, data + static_cast<size_t>(width) * height * 4);
+      stbi_image_free(data);
+    }
+  }
+  bool Empty() const { return pixels.empty(); }
+  const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+  bool Near(int x, int y, int r, int g, int b, int tolerance = 3) const {
+    const uint8_t* p = At(x, y);
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+  }
+  std::string Describe(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ") at (" +
+           std::to_string(x) + ", " + std::to_string(y) + ")";
+  }
+};
+
+class GameRun : public testing::Test {
+ protected:
+  GameRun() {
+    dir = testing::TempDir() + "game_e2e_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/sound'").c_str());
+  }
+
+  // The data the player's copy has: the flat-colour data.zip (so probe pixels follow from the
+  // drawing formulas) and every sound file but those named in `withoutSounds`.
+  void UseData(const std::string& zip = kFlatData + "/data.zip", const std::vector<std::string>& withoutSounds = {}) {
+    symlink(zip.c_str(), (dir + "/data.zip").c_str());
+    for (const char* name : {"menu.xm", "normal.xm", "paranoy.xm", "psix.wav", "uu.wav", "bil.wav", "collide.wav"}) {
+      bool skip = false;
+      for (const std::string& without : withoutSounds) skip = skip || without == name;
+      if (!skip) symlink((kBin + "/sound/" + name).c_str(), (dir + "/sound/" + name).c_str());
+    }
+  }
+
+  void Script(const std::string& lines) { WriteFile(dir + "/script.txt", lines); }
+
+  // Runs the game for `frames` frames; its exit status (128 + signal when killed).
+  int Run(int frames, const std::vector<std::string>& extra = {}, int timeoutSeconds = 180) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KVR_MSGBOX=no",
+                                    "KVR_FRAME_MS=0", "KVR_TICK_MS=33", "KVR_GLOW_SEED=1",
+                                    "KVR_FRAMES=" + std::to_string(frames)};
+    if (access((dir + "/script.txt").c_str(), F_OK) == 0) env.push_back("KVR_SCRIPT=" + dir + "/script.txt");
+    if (!shots.empty()) env.push_back("KVR_SCREENSHOT=" + shots);
+    // A variable given in `extra` replaces the default of the same name.
+    for (const std::string& entry : extra) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
+                env.end());
+      env.push_back(entry);
+    }
+    for (char** entry = environ; *entry; ++entry)
+      if (std::string(*entry).rfind("KVR_", 0) != 0 && std::string(*entry).rfind("SDL_", 0) != 0) env.push_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      std::freopen("stderr.txt", "w", stderr);
+      char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+      execve(executable.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the game did not end within " << timeoutSeconds << " s";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Asks for a screenshot after frame `frame`'s draw; the path to read it from.
+  std::string Shot(int frame) {
+    const std::string path = dir + "/frame" + std::to_string(frame) + ".png";
+    shots += (shots.empty() ? "" : ",") + std::to_string(frame) + ":" + path;
+    return path;
+  }
+
+  std::string Log() { return ReadFile(dir + "/kvr.log"); }
+  std::string Stderr() { return ReadFile(dir + "/stderr.txt"); }
+
+  std::string dir;
+  std::string executable = kGame;
+  std::string shots;
+};
+
+// The menu window's top left as the player sees it before the events of the k-th menu update
+// (k = 0 is the first update after the menu was entered): it starts at (350, 0) and every update
+// moves it by (trunc(2 cos(c/60)), trunc(1.5 sin(c/70))), c counting on from 501.
+inline std::pair<int, int> MainWindowAt(int k) {
+  int x = 350, y = 0;
+  for (int c = 501; c < 501 + k; ++c) {
+    x += static_cast<int>(2.0 * std::cos(c / 60.0));
+    y += static_cast<int>(1.5 * std::sin(c / 70.0));
+  }
+  return {x, y};
+}
+
+// Script lines that click at (x, y) in frame `frame`: move, press, release one frame later.
+inline std::string ClickAt(int frame, int x, int y) {
+  return std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+         std::to_string(frame) + " button 1 down\n" + std::to_string(frame + 1) + " button 1 up\n";
+}
+
+}  // namespace game_test

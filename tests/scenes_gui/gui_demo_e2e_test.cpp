@@ -1,0 +1,156 @@
+// The GUI as a person meets it: the demo program run through the real core, plugins and GL device
+// (offscreen), driven by the core's input script, seen through its screenshots and its log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+extern char** environ;
+
+namespace {
+
+// The demo's fixed layout: the window (100, 100)-(500, 400), its title bar from y 102 to 127, the
+// button (250, 250)-(350, 290) with its caption in the middle, the close button at (476, 104).
+constexpr int kButtonX = 265, kButtonY = 270;  // inside the button, left of its caption
+
+struct Shot {
+  int width = 0, height = 0;
+  unsigned char* pixels = nullptr;
+  explicit Shot(const std::string& path) {
+    int channels = 0;
+    pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  }
+  ~Shot() { stbi_image_free(pixels); }
+  Shot(const Shot&) = delete;
+  Shot& operator=(const Shot&) = delete;
+  uint32_t At(int x, int y) const {
+    const unsigned char* p = pixels + (y * width + x) * 3;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+};
+
+std::string Hex(uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", rgb);
+  return text;
+}
+
+// Within one step per channel.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
+    if (std::abs(a - e) > 1) return ::testing::AssertionFailure() << Hex(actual) << " is not " << Hex(expected);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class GuiDemo : public ::testing::Test {
+ protected:
+  GuiDemo() {
+    dir_ = testing::TempDir() + "gui_demo_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    mkdir(dir_.c_str(), 0755);
+    // The demo takes its font from data.zip in its working directory, as the game does.
+    const std::string archive = dir_ + "/data.zip";
+    std::remove(archive.c_str());
+    EXPECT_EQ(symlink(KVR_DATA_ZIP, archive.c_str()), 0);
+  }
+
+  // Runs the demo for `frames` frames with the script lines and screenshots of the given frames;
+  // its exit status.
+  int Run(int frames, const std::vector<std::string>& script, const std::vector<int>& shots) {
+    std::ofstream(dir_ + "/script.txt") << [&] {
+      std::string text;
+      for (const std::string& line : script) text += line + "\n";
+      return text;
+    }();
+    std::string screenshots;
+    for (int frame : shots) {
+      const std::string path = Path(frame);
+      std::remove(path.c_str());
+      screenshots += (screenshots.empty() ? "" : ",") + std::to_string(frame) + ":" + path;
+    }
+    std::remove((dir_ + "/guidemo.log").c_str());
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KVR_FRAME_MS=0",
+                                    "KVR_FRAMES=" + std::to_string(frames), "KVR_SCRIPT=" + dir_ + "/script.txt",
+                                    "KVR_SCREENSHOT=" + screenshots};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable = *entry;
+      if (variable.rfind("KVR_", 0) != 0 && variable.rfind("SDL_", 0) != 0) env.push_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      char* argv[] = {const_cast<char*>(KVR_GUIDEMO), nullptr};
+      execve(KVR_GUIDEMO, argv, envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string Path(int frame) const { return dir_ + "/frame" + std::to_string(frame) + ".png"; }
+
+  // How many log lines contain the text.
+  int LogLines(const std::string& text) const {
+    std::ifstream log(dir_ + "/guidemo.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find(text) != std::string::npos;
+    return count;
+  }
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(GuiDemo, TheButtonShowsHoverPressAndReleaseAndClicksOnce) {
+  ASSERT_EQ(Run(5, {"2 mouse 300 270", "3 button 1 down", "4 button 1 up", "5 mouse 600 500"}, {1, 2, 3, 4, 5}), 0);
+  const uint32_t expected[] = {0x787896, 0x9696B4, 0xFF5000, 0x787896, 0x787896};
+  const char* const steps[] = {"normal", "hovered", "pressed", "released", "left"};
+  for (int frame = 1; frame <= 5; ++frame) {
+    Shot shot(Path(frame));
+    ASSERT_NE(shot.pixels, nullptr) << Path(frame);
+    EXPECT_TRUE(Near(shot.At(kButtonX, kButtonY), expected[frame - 1])) << steps[frame - 1];
+  }
+  EXPECT_EQ(LogLines("clicked btn_ok"), 1);
+}
+
+TEST_F(GuiDemo, TheTitleBarDragsTheWindowAndTheCloseButtonHidesIt) {
+  ASSERT_EQ(Run(8,
+                {"2 mouse 200 110", "3 button 1 down", "4 mouse 260 150", "5 button 1 up",  // drag by (60, 40)
+                 "6 mouse 546 154", "7 button 1 down", "8 button 1 up"},                    // its close button
+                {1, 5, 7, 8}),
+            0);
+  Shot before(Path(1)), moved(Path(5)), closing(Path(7)), closed(Path(8));
+  ASSERT_NE(before.pixels, nullptr);
+  ASSERT_NE(moved.pixels, nullptr);
+  ASSERT_NE(closing.pixels, nullptr);
+  ASSERT_NE(closed.pixels, nullptr);
+  const uint32_t background = before.At(790, 590), body = 0x9696B4;
+  EXPECT_TRUE(Near(before.At(120, 300), body));
+  EXPECT_TRUE(Near(before.At(530, 420), background));
+  // Moved to (160, 140)-(560, 440): its old left strip is background, the new corner is body.
+  EXPECT_TRUE(Near(moved.At(120, 300), background));
+  EXPECT_TRUE(Near(moved.At(530, 420), body));
+  EXPECT_TRUE(Near(moved.At(kButtonX + 60, kButtonY + 40), 0x787896));
+  // The click on the close button takes the window away at the GUI update that follows it (the
+  // demo updates its input first, then the GUI, in the same frame).
+  EXPECT_TRUE(Near(closing.At(300, 300), body));
+  for (int y = 150; y < 440; y += 20)
+    for (int x = 170; x < 560; x += 20) ASSERT_TRUE(Near(closed.At(x, y), background)) << x << "," << y;
+  EXPECT_EQ(LogLines("clicked btn_ok"), 0);
+}

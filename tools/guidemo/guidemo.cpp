@@ -1,0 +1,111 @@
+// guidemo: one GUI window with a button, through the real engine core and its plugins. Drag the
+// window by its title bar, resize it at the bottom-right grip, close it with its close button;
+// each click of the button writes "clicked btn_ok" to the log (guidemo.log in the working
+// directory). The caption font comes from data.zip in the working directory when it is there.
+//
+// Fixed layout, so scripted runs (KVR_SCRIPT, KVR_SCREENSHOT) can aim at it: the window is
+// (100, 100)-(500, 400), the button (250, 250)-(350, 290) on screen, the close button
+// (476, 104)-(496, 124).
+#include <IEngine.h>
+#include <IInputSystem.h>
+#include <ISceneManagerFactory.h>
+
+#include <cstdio>
+
+extern "C" HRESULT GetEngine(IEngine** out);
+
+namespace {
+
+IEngine* g_engine = nullptr;
+ILogger* g_logger = nullptr;
+IInputSystem* g_input = nullptr;
+IKVRGUIManager* g_gui = nullptr;
+
+template <class Interface>
+void SafeRelease(Interface*& pointer) {
+  if (pointer != nullptr) pointer->Release();
+  pointer = nullptr;
+}
+
+void OnOkClick(IEvent* event) {
+  (void)event;
+  g_logger->Write("clicked btn_ok", LOG_NOTICE);
+}
+
+void BuildWindow() {
+  const KVR_Scenes::Rect windowRect(100, 100, 500, 400);
+  const KVR_Scenes::Rect buttonRect(150, 150, 250, 190);  // inside the window once included
+  IKVRGUIWindow* window = nullptr;
+  IKVRGUIButton* button = nullptr;
+  g_gui->CreateWindow("win_demo", &windowRect, &window);
+  g_gui->CreateButton("btn_ok", &buttonRect, &button);
+  if (window == nullptr || button == nullptr) {
+    g_logger->Write("guidemo: the GUI manager made no window or button.", LOG_ERROR);
+  } else {
+    window->SetCaption("KivarEngine GUI");
+    button->SetCaption("OK");
+    button->AddHandler(CONTROL_EVENT_CLICK, OnOkClick);
+    window->Include(button);
+  }
+  SafeRelease(button);
+  SafeRelease(window);
+}
+
+void OnCreate() {
+  g_engine->GetLogger(&g_logger);
+  void* plugin = nullptr;
+  g_engine->GetPlugin(&plugin, PLUGIN_KIND_INPUT, 0);
+  g_input = static_cast<IInputSystem*>(plugin);
+  if (g_input != nullptr) g_input->Acquire(1, 1, 0);  // the system's cursor stays visible
+  plugin = nullptr;
+  g_engine->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0);
+  auto* factory = static_cast<ISceneManagerFactory*>(plugin);
+  if (factory == nullptr || FAILED(factory->GetGUIManager(&g_gui))) {
+    g_logger->Write("guidemo: no scenes plugin, nothing to show.", LOG_ERROR);
+    g_engine->Quit();
+    return;
+  }
+  IResourceManager* resources = nullptr;
+  if (SUCCEEDED(factory->GetResourceManager(&resources)) &&
+      SUCCEEDED(resources->Load("data.zip;DrunkC_18.kft", "fnt_gui", nullptr)))
+    g_gui->SetFont("fnt_gui");
+  SafeRelease(resources);
+  BuildWindow();
+}
+
+void OnUpdate() {
+  if (g_input != nullptr) g_input->Update();
+  if (g_gui != nullptr) g_gui->Update(1.0f);
+}
+
+void OnDraw() {
+  if (g_gui != nullptr) g_gui->Draw();
+}
+
+void OnDestroy() {
+  SafeRelease(g_gui);
+  if (g_input != nullptr) g_input->Unacquire();
+  SafeRelease(g_input);
+  SafeRelease(g_logger);
+}
+
+}  // namespace
+
+int main() {
+  if (FAILED(GetEngine(&g_engine))) {
+    std::fprintf(stderr, "guidemo: no engine\n");
+    return 1;
+  }
+  g_engine->SetCallback(ENGINE_CALLBACK_CREATE, OnCreate);
+  g_engine->SetCallback(ENGINE_CALLBACK_DESTROY, OnDestroy);
+  g_engine->SetCallback(ENGINE_CALLBACK_UPDATE, OnUpdate);
+  g_engine->SetCallback(ENGINE_CALLBACK_DRAW, OnDraw);
+  const RenderSettings settings = {800, 600, 32, 0, 0, 1};
+  int status = 0;
+  if (g_engine->Initialize(0, "KivarEngine GUI demo", settings, 33, "guidemo.log", 0) < 0)
+    status = 1;
+  else if (FAILED(g_engine->Run()))
+    status = 1;
+  g_engine->Release();
+  return status;
+}
