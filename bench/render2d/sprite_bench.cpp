@@ -1,14 +1,23 @@
 // Sprite throughput: frames of Q textured, tinted, rotated 32x32 quads from 1, 4 or 64 textures
 // (in runs of adjacent quads of one texture), each frame read back so the GL work is finished,
-// on the renderer through the real core and on SDL2's OpenGL renderer with SDL_RenderCopyEx.
-// Wall time per frame; the counter quads_at_60fps (printed per second) is Q scaled to a 16.7 ms
-// frame.
+// drawn by the renderer's DrawSprites through the real core and by SDL2's OpenGL renderer with
+// SDL_RenderCopyEx, in the same run and the same 800x600 window size.
+//
+// The renderer's 2D passes filter bilinearly, so the SDL peer does too (scale quality "linear"):
+// both then draw the same pixels. SdlNearestSprites is SDL at its default nearest sampling, which
+// draws blockier rotated sprites and lets Mesa's software rasterizer take a cheaper path.
+//
+// Counters: quads_at_60fps is Q scaled to a 16.7 ms frame from the wall time; cpu_ms_per_frame is
+// the CPU time of the whole process per frame, the software rasterizer's threads included. On a
+// shared machine run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// and compare the medians.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <IEngine.h>
@@ -49,15 +58,23 @@ std::vector<uint8_t> TexturePixels(int seed) {
   return rgba;
 }
 
-void Report(benchmark::State& state, int quads) {
-  state.counters["quads_at_60fps"] =
-      benchmark::Counter(double(quads) * double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-void SdlSprites(benchmark::State& state) {
+void Report(benchmark::State& state, int quads, double cpuStart) {
+  state.counters["quads_at_60fps"] =
+      benchmark::Counter(double(quads) * double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = 1000.0 * (ProcessCpuSeconds() - cpuStart) / double(state.iterations());
+}
+
+void SdlSprites(benchmark::State& state, const char* scaleQuality) {
   const int count = int(state.range(0)), textures = int(state.range(1));
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, scaleQuality);  // read when a texture is created
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
   SDL_Window* window = SDL_CreateWindow("sdl bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -78,6 +95,7 @@ void SdlSprites(benchmark::State& state) {
   }
   const std::vector<Quad> quads = Quads(count, textures);
   std::vector<uint32_t> readBack(kWidth * kHeight);
+  const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -90,7 +108,7 @@ void SdlSprites(benchmark::State& state) {
     SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), kWidth * 4);
     SDL_RenderPresent(renderer);
   }
-  Report(state, count);
+  Report(state, count, cpuStart);
   for (SDL_Texture* texture : sdlTextures) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
@@ -122,19 +140,21 @@ void RendererSprites(benchmark::State& state) {
     renderer->CreateTextures(1, &desc, &level, &rendererTextures[t]);
   }
   const std::vector<Quad> quads = Quads(count, textures);
-  std::vector<IRenderer::Sprite2DRecord> records;
+  // Each texture is a sheet of one cell, frame 0: the whole texture, as SDL draws it.
+  std::vector<IRenderer::SpriteFrameRecord> frames;
   for (const Quad& q : quads)
-    records.push_back({{q.r / 255.0f, q.g / 255.0f, q.b / 255.0f, 1.0f, q.x, q.y, q.angle, nullptr},
-                       rendererTextures[q.texture], 1, 0, kSide, kSide, 0, 0, nullptr});
+    frames.push_back({{q.r / 255.0f, q.g / 255.0f, q.b / 255.0f, 1.0f, q.x, q.y, q.angle, nullptr},
+                      rendererTextures[q.texture], 1, 0, kSide, kSide, 0, 0, 1, 1, 0});
   std::vector<uint32_t> readBack(kWidth * kHeight);
   IDirect3DSurface9* back = nullptr;
   hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
-    renderer->DrawTextures(uint32_t(records.size()), records.data(), nullptr);
+    renderer->DrawSprites(uint32_t(frames.size()), frames.data(), nullptr);
     KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4);
     renderer->Present();
   }
-  Report(state, count);
+  Report(state, count, cpuStart);
   back->Release();
   for (IRenderer::ITexture2D* texture : rendererTextures)
     if (texture) texture->Release();
@@ -143,9 +163,24 @@ void RendererSprites(benchmark::State& state) {
   engine->Release();
 }
 
+// Peers side by side per texture count, so a change of machine load hits both alike.
+void RegisterAll() {
+  for (int textures : {1, 4, 64}) {
+    for (benchmark::internal::Benchmark* b :
+         {benchmark::RegisterBenchmark("SdlSprites", SdlSprites, "linear"),
+          benchmark::RegisterBenchmark("RendererSprites", RendererSprites),
+          benchmark::RegisterBenchmark("SdlNearestSprites", SdlSprites, "nearest")})
+      b->Args({4000, textures})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+  }
+}
+
 }  // namespace
 
-BENCHMARK(SdlSprites)->ArgsProduct({{4000}, {1, 4, 64}})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(RendererSprites)->ArgsProduct({{4000}, {1, 4, 64}})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

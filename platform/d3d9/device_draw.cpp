@@ -126,6 +126,21 @@ void ColorToFloats(D3DCOLOR c, float out[4]) {
   out[3] = ((c >> 24) & 0xFF) / 255.0f;
 }
 
+// Whether a stage argument or operation may read the texture factor (unknown selections read it).
+bool ReadsTextureFactor(const FfpPixelKey& key) {
+  for (UINT i = 0; i < key.count; ++i) {
+    const FfpPixelKey::Stage& st = key.stages[i];
+    if (st.colorOp == D3DTOP_BLENDFACTORALPHA || st.alphaOp == D3DTOP_BLENDFACTORALPHA) return true;
+    for (uint8_t arg : {st.colorArg[0], st.colorArg[1], st.colorArg[2], st.alphaArg[0], st.alphaArg[1], st.alphaArg[2]}) {
+      const uint8_t select = arg & D3DTA_SELECTMASK;
+      if (select != D3DTA_DIFFUSE && select != D3DTA_CURRENT && select != D3DTA_TEXTURE && select != D3DTA_SPECULAR &&
+          select != D3DTA_TEMP)
+        return true;
+    }
+  }
+  return false;
+}
+
 void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
@@ -139,6 +154,8 @@ void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
 
 HRESULT CDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   Trace(recording(), "DrawPrimitive", type, startVertex, primitiveCount);
+  HRESULT hr;
+  if (TakeInjectedResult("DrawPrimitive", &hr)) return hr;
   return Draw(type, primitiveCount, nullptr, 0, 0, nullptr, D3DFMT_UNKNOWN, 0, startVertex, 0, 0, 0, false);
 }
 
@@ -146,12 +163,16 @@ HRESULT CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
                                       UINT numVertices, UINT startIndex, UINT primitiveCount) {
   Trace(recording(), "DrawIndexedPrimitive", type, baseVertexIndex, minVertexIndex, numVertices, startIndex,
         primitiveCount);
+  HRESULT hr;
+  if (TakeInjectedResult("DrawIndexedPrimitive", &hr)) return hr;
   return Draw(type, primitiveCount, nullptr, 0, 0, nullptr, D3DFMT_UNKNOWN, baseVertexIndex, 0, startIndex,
               minVertexIndex, numVertices, true);
 }
 
 HRESULT CDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
   Trace(recording(), "DrawPrimitiveUP", type, primitiveCount, vertices, stride);
+  HRESULT injected;
+  if (TakeInjectedResult("DrawPrimitiveUP", &injected)) return injected;
   const uint64_t count = VertexCount(type, primitiveCount);
   if (!vertices || stride == 0 || count > 0xFFFFFFFFu) return D3DERR_INVALIDCALL;
   const HRESULT hr = Draw(type, primitiveCount, vertices, stride, (UINT)count, nullptr, D3DFMT_UNKNOWN, 0, 0, 0, 0,
@@ -166,6 +187,8 @@ HRESULT CDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInd
                                         const void* vertices, UINT stride) {
   Trace(recording(), "DrawIndexedPrimitiveUP", type, minVertexIndex, numVertices, primitiveCount, indices, indexFormat,
         vertices, stride);
+  HRESULT injected;
+  if (TakeInjectedResult("DrawIndexedPrimitiveUP", &injected)) return injected;
   if (!vertices || !indices || stride == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
   if ((uint64_t)minVertexIndex + numVertices > 0xFFFFFFFFu) return D3DERR_INVALIDCALL;
@@ -408,6 +431,8 @@ Program* CDevice::SelectProgram(CVertexDeclaration* decl) {
       if (st.texture != kNoTexture) needs |= 4u << st.texCoord;
     }
     pkey.varyings = vs ? vs->code().varyings : needs;
+    pkey.alphaTest = m_rs[D3DRS_ALPHATESTENABLE] != 0;
+    pkey.zeroFactor = m_rs[D3DRS_TEXTUREFACTOR] == 0 && ReadsTextureFactor(pkey);
     vkey.varyings = needs;
     pixelKey = pkey.Encode();
   }

@@ -213,11 +213,16 @@ HRESULT CDevice::ReadSurface(CSurface* surface, void* out, UINT pitch) {
   }
   MakeCurrent();
   if (!AttachForRead(surface)) return D3DERR_INVALIDCALL;
-  std::vector<uint8_t> pixels((size_t)row * rows);
   m_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  m_gl.ReadPixels(0, 0, (GLsizei)d.Width, (GLsizei)d.Height, surface->format().glFormat, surface->format().glType,
-                  pixels.data());
-  for (UINT y = 0; y < rows; ++y) std::memcpy(dst + (size_t)y * pitch, pixels.data() + (size_t)y * row, row);
+  if (pitch == row) {  // straight into the caller's rows: no copy of a whole frame
+    m_gl.ReadPixels(0, 0, (GLsizei)d.Width, (GLsizei)d.Height, surface->format().glFormat, surface->format().glType,
+                    dst);
+  } else {
+    std::vector<uint8_t> pixels((size_t)row * rows);
+    m_gl.ReadPixels(0, 0, (GLsizei)d.Width, (GLsizei)d.Height, surface->format().glFormat,
+                    surface->format().glType, pixels.data());
+    for (UINT y = 0; y < rows; ++y) std::memcpy(dst + (size_t)y * pitch, pixels.data() + (size_t)y * row, row);
+  }
   if (surface->format().bytes == 4 && surface->format().glType == GL_UNSIGNED_BYTE && !surface->format().hasAlpha)
     for (UINT y = 0; y < rows; ++y)
       for (UINT x = 0; x < d.Width; ++x) dst[(size_t)y * pitch + x * 4 + 3] = 0xFF;

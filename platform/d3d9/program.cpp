@@ -105,6 +105,8 @@ std::string FfpVertexKey::Encode() const {
 std::string FfpPixelKey::Encode() const {
   std::string key = "F";
   key.append(reinterpret_cast<const char*>(&varyings), sizeof varyings);
+  key += alphaTest ? 'A' : 'a';
+  key += zeroFactor ? 'Z' : 'z';
   key.append(reinterpret_cast<const char*>(stages), sizeof(Stage) * count);
   return key;
 }
@@ -178,8 +180,9 @@ std::string FfpPixelShader(const FfpPixelKey& key) {
                                                                  : nullptr;
     if (type) s += std::string("uniform ") + type + " kvr_s" + std::to_string(i) + ";\n";
   }
-  s += "uniform vec4 kvr_tfactor;\nout vec4 kvr_out_0;\n";
-  s += kAlphaTest;
+  s += key.zeroFactor ? "const vec4 kvr_tfactor = vec4(0.0);\n" : "uniform vec4 kvr_tfactor;\n";
+  s += "out vec4 kvr_out_0;\n";
+  if (key.alphaTest) s += kAlphaTest;
   s += "void main() {\n"
        "  vec4 diffuse = kvr_v_COLOR0, specular = kvr_v_COLOR1;\n"
        "  vec4 current = diffuse, temp = vec4(0.0), r;\n";
@@ -203,7 +206,7 @@ std::string FfpPixelShader(const FfpPixelKey& key) {
     }
     s += st.resultArg == D3DTA_TEMP ? "  temp = r;\n" : "  current = r;\n";
   }
-  s += "  kvr_out_0 = current;\n  kvr_alpha_test(current.a);\n}\n";
+  s += key.alphaTest ? "  kvr_out_0 = current;\n  kvr_alpha_test(current.a);\n}\n" : "  kvr_out_0 = current;\n}\n";
   return s;
 }
 

@@ -31,6 +31,11 @@ struct FfpPixelKey {
   Stage stages[8];
   uint32_t count = 0;
   uint32_t varyings = 0xFFFFFFFF;  // kvr_v_COLOR0/1, kvr_v_TEXCOORD0..7 the vertex stage writes
+  // Programs are specialised on two states because software GL pays for what a shader might do
+  // on every pixel: without alpha test there is no discard, and a texture factor of 0 (the 2D
+  // passes' usual one) folds away.
+  bool alphaTest = true;
+  bool zeroFactor = false;
   std::string Encode() const;
 };
 

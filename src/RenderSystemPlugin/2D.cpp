@@ -70,6 +70,13 @@ const PrimitiveMessages kPolygonMessages = {
     "failure to set vertex declaration for 2D polygons", "failure to draw 2D polygons",
     "failure to end pass for 2D polygons"};
 
+// A step failed after BeginPass: the pass is ended (its own result is not needed) so that the
+// next 2D draw can begin one again, and the step's failure is returned.
+HRESULT EndFailedPass(ID3DXEffect* effect, HRESULT hr) {
+  effect->EndPass();
+  return hr;
+}
+
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, INT32_MIN), INT32_MAX));
 }
@@ -103,12 +110,12 @@ HRESULT CKVRRenderer::DrawPoints(uint32_t count, const Vertex2D* vertices, bool 
     }
     if (FAILED(hr = device->SetVertexDeclaration(decl_2D_primitives))) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to set vertex declaration for 2D points");
-      return hr;
+      return EndFailedPass(effect, hr);
     }
     if (FAILED(hr = device->DrawPrimitiveUP(D3DPT_POINTLIST, static_cast<UINT>(points.size()), points.data(),
                                             sizeof(ColourVertex2D)))) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D points");
-      return hr;
+      return EndFailedPass(effect, hr);
     }
     if (FAILED(hr = effect->EndPass())) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to end pass for 2D points");
@@ -153,7 +160,7 @@ HRESULT CKVRRenderer::DrawBatch(PrimitiveBatch& batch, bool lines, uint32_t coun
     }
     if (FAILED(hr = device->SetVertexDeclaration(decl_2D_primitives))) {
       KVR_REPORT(logger, LOG_ERROR, hr, "%s", messages.declaration);
-      return hr;
+      return EndFailedPass(pEffect_2D.effect, hr);
     }
     // 16-bit indices while the vertices fit in them; a larger batch draws the same with 32 bits.
     const UINT vertexCount = static_cast<UINT>(batch.vertices.size());
@@ -168,7 +175,7 @@ HRESULT CKVRRenderer::DrawBatch(PrimitiveBatch& batch, bool lines, uint32_t coun
     }
     if (FAILED(hr)) {
       KVR_REPORT(logger, LOG_ERROR, hr, "%s", messages.draw);
-      return hr;
+      return EndFailedPass(pEffect_2D.effect, hr);
     }
     if (FAILED(hr = pEffect_2D.effect->EndPass())) {
       KVR_REPORT(logger, LOG_ERROR, hr, "%s", messages.endPass);
@@ -306,12 +313,12 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
       }
       if (FAILED(hr = device->SetVertexDeclaration(decl_texture_quads))) {
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to set vertex declaration for 2D textures");
-        return hr;
+        return EndFailedPass(effect, hr);
       }
       if (FAILED(hr = device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(quads.size() / 3), quads.data(),
                                               sizeof(TexturedVertex2D)))) {
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D textures");
-        return hr;
+        return EndFailedPass(effect, hr);
       }
       if (FAILED(hr = effect->EndPass())) {
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to end pass for 2D textures");
