@@ -8,6 +8,7 @@
 #include "game_doubles.h"
 #include "game_run.h"
 #include "wav_file.h"
+#include "xvfb_display.h"
 
 namespace {
 
@@ -38,6 +39,42 @@ constexpr Rgb kBall = {64, 64, 224}, kBackground = {128, 128, 128}, kCloud = {0,
 // The first level of every run: the game's generator starts at 1, columns outer, rows inner.
 constexpr int kFirstLevel[40] = {1, 3, 2, 0, 1, 0, 2, 2, 2, 0, 1, 1, 1, 3, 1, 3, 3, 2, 3, 0,
                                  3, 0, 2, 1, 0, 2, 1, 0, 2, 3, 3, 2, 3, 2, 1, 0, 3, 3, 3, 2};
+
+// The spot probed on the brick in `column` and `row` (the branches cover the last column and the
+// right of the one before).
+std::pair<int, int> BrickSpot(int column, int row) {
+  return {150 + 64 * column + (column == 8 ? 4 : 32), 20 + 79 * row + 12};
+}
+
+// How many of the bricks' spots show a brick of the flat-colour data set.
+int BricksShown(const Image& shot) {
+  int shown = 0;
+  for (int column = 0; column < 9; ++column)
+    for (int row = 0; row < 4; ++row) {
+      const auto spot = BrickSpot(column, row);
+      for (const Rgb& colour : kBrickColours)
+        if (shot.Near(spot.first, spot.second, colour.r, colour.g, colour.b, 6)) {
+          ++shown;
+          break;
+        }
+    }
+  return shown;
+}
+
+// "ОЧЕРЕДНОЙ УРОВЕНЬ!" in green over the playfield while the level's counter is below 90.
+bool NewLevelBannerShown(const Image& shot) {
+  int green = 0;
+  for (int y = 200; y < 250; ++y)
+    for (int x = 300; x < 320; ++x) green += shot.Near(x, y, 0, 255, 0, 8) ? 1 : 0;
+  return green > 20;
+}
+
+// The balls left as the playfield shows them at its left.
+int LivesShown(const Image& shot) {
+  int lives = 0;
+  while (lives < 4 && shot.Near(106, 134 + 32 * lives, kBall.r, kBall.g, kBall.b)) ++lives;
+  return lives;
+}
 
 // Space in frame 2 ends the intro; the first menu update is frame 3. The start button's centre.
 constexpr int kFirstMenuFrame = 3;
@@ -112,21 +149,96 @@ TEST_F(GameRun, TheStartButtonStartsALevelWithThreeLivesAndTheFirstLevelsBricks)
   ASSERT_FALSE(shot.Empty());
   for (int column = 0; column < 9; ++column) {
     for (int row = 0; row < 4; ++row) {
-      // The branches cover the last column and the right of the one before.
-      const int x = 150 + 64 * column + (column == 8 ? 4 : 32), y = 20 + 79 * row + 12;
+      const auto spot = BrickSpot(column, row);
       const Rgb expected = kBrickColours[kFirstLevel[column * 4 + row]];
-      EXPECT_TRUE(shot.Near(x, y, expected.r, expected.g, expected.b))
-          << "brick " << column << "," << row << ": " << shot.Describe(x, y);
+      EXPECT_TRUE(shot.Near(spot.first, spot.second, expected.r, expected.g, expected.b))
+          << "brick " << column << "," << row << ": " << shot.Describe(spot.first, spot.second);
     }
   }
-  for (int life = 0; life < 3; ++life)
-    EXPECT_TRUE(shot.Near(106, 134 + 32 * life, kBall.r, kBall.g, kBall.b)) << shot.Describe(106, 134 + 32 * life);
-  EXPECT_FALSE(shot.Near(106, 134 + 32 * 3, kBall.r, kBall.g, kBall.b));
-  // "ОЧЕРЕДНОЙ УРОВЕНЬ!" in green over the playfield while the counter is below 90.
-  int green = 0;
-  for (int y = 200; y < 250; ++y)
-    for (int x = 300; x < 320; ++x) green += shot.Near(x, y, 0, 255, 0, 8) ? 1 : 0;
-  EXPECT_GT(green, 20);
+  EXPECT_EQ(LivesShown(shot), 3) << shot.Describe(106, 134);
+  EXPECT_TRUE(NewLevelBannerShown(shot));
+}
+
+// Nobody steers: Space is held from the start of the level and the paddle stays where the level
+// put it, so ball after ball is lost. Each loss costs a life; after the last the ball falls on, and
+// a new level begins with fresh bricks and three lives.
+TEST_F(GameRun, LosingEveryBallEndsTheLevelAndANewOneStarts) {
+  UseData();
+  constexpr int kStartClick = 20, kFrames = 900, kEvery = 10;
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90) + std::to_string(kStartClick + 5) + " key 57 down\n");
+  std::vector<std::pair<int, std::string>> shots;
+  for (int frame = kStartClick + 5; frame <= kFrames; frame += kEvery) shots.emplace_back(frame, Shot(frame));
+  ASSERT_EQ(Run(kFrames), 0);
+  std::vector<int> lives;
+  bool fresh = false;
+  for (const auto& shot : shots) {
+    const Image image(shot.second);
+    ASSERT_FALSE(image.Empty()) << shot.first;
+    const int shown = LivesShown(image);
+    if (!lives.empty() && lives.back() == shown) continue;
+    lives.push_back(shown);
+    if (lives == std::vector<int>{3, 2, 1, 0, 3}) {
+      EXPECT_GE(BricksShown(image), 34) << "frame " << shot.first;
+      EXPECT_TRUE(NewLevelBannerShown(image)) << "frame " << shot.first;
+      fresh = true;
+      break;
+    }
+  }
+  EXPECT_EQ(lives, (std::vector<int>{3, 2, 1, 0, 3}));
+  EXPECT_TRUE(fresh);
+}
+
+// The way a player starts it: the game in build/bin with the data built beside it, in a window on
+// an X desktop (a server of the test's own).
+TEST_F(GameRun, OnADesktopTheMenuShowsItsTwoButtonsAndStartShowsTheLevel) {
+  if (!game_test::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  const game_test::XvfbDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  workingFolder = game_test::kBin;
+  constexpr int kMenuShot = 30, kStartClick = 40;
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90));
+  const std::string menuPath = Shot(kMenuShot), levelPath = Shot(kStartClick + 5);
+  ASSERT_EQ(Run(kStartClick + 5, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name()}), 0) << Stderr();
+
+  // The menu: both buttons (green faces) on the cloud (grey-white) of the wobbling window.
+  const Image menu(menuPath);
+  ASSERT_FALSE(menu.Empty());
+  const auto window = MainWindowAt(kMenuShot - kFirstMenuFrame + 1);
+  auto greenAt = [&](int x, int y) {
+    const uint8_t* p = menu.At(window.first + x, window.second + y);
+    return p[1] > p[0] + 25 && p[1] > p[2] + 25;
+  };
+  EXPECT_TRUE(greenAt(60, 75)) << "start: " << menu.Describe(window.first + 60, window.second + 75);
+  EXPECT_TRUE(greenAt(75, 135)) << "exit: " << menu.Describe(window.first + 75, window.second + 135);
+  EXPECT_FALSE(greenAt(60, 105)) << "between: " << menu.Describe(window.first + 60, window.second + 105);
+
+  // The level: the first level's bricks, each as its picture shows it where the picture is opaque
+  // (the bricks bob by up to four pixels; the banner covers the third row, the branches the last
+  // columns).
+  const Image level(levelPath);
+  ASSERT_FALSE(level.Empty());
+  const char* pictures[] = {"hvos.png", "apple.png", "golud.png", "marrow.png"};
+  for (int column = 0; column < 8; ++column)
+    for (int row : {0, 1, 3}) {
+      const Image brick(std::string(KVR_DATA_DIR) + "/" + pictures[kFirstLevel[column * 4 + row]]);
+      ASSERT_EQ(brick.width, 64);
+      ASSERT_EQ(brick.height, 79);
+      const int left = 150 + 64 * column, top = 20 + 79 * row;
+      bool shown = false;
+      for (int bob = -4; bob <= 4 && !shown; ++bob) {
+        int opaque = 0, same = 0;
+        for (int y = 4; y < 75; y += 3)
+          for (int x = 0; x < 64; x += 3) {
+            const uint8_t* p = brick.At(x, y);
+            if (p[3] != 255) continue;
+            ++opaque;
+            same += level.Near(left + x, top + y + bob, p[0], p[1], p[2], 8) ? 1 : 0;
+          }
+        shown = opaque > 0 && same * 10 >= opaque * 9;
+      }
+      EXPECT_TRUE(shown) << "brick " << column << "," << row;
+    }
+  EXPECT_TRUE(NewLevelBannerShown(level));
 }
 
 // Esc pressed and released in play opens the pause window; its buttons resume or quit.
@@ -388,21 +500,8 @@ TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
   const Image last(before), next(after);
   ASSERT_FALSE(last.Empty());
   ASSERT_FALSE(next.Empty());
-  auto bricksShown = [](const Image& shot) {
-    int shown = 0;
-    for (int column = 0; column < 9; ++column)
-      for (int row = 0; row < 4; ++row) {
-        const int x = 150 + 64 * column + (column == 8 ? 4 : 32), y = 20 + 79 * row + 12;
-        for (const Rgb& colour : kBrickColours)
-          if (shot.Near(x, y, colour.r, colour.g, colour.b, 6)) {
-            ++shown;
-            break;
-          }
-      }
-    return shown;
-  };
-  EXPECT_LE(bricksShown(last), 1);
-  EXPECT_GE(bricksShown(next), 30);  // the salute's sparks may cover a few
+  EXPECT_LE(BricksShown(last), 1);
+  EXPECT_GE(BricksShown(next), 30);  // the salute's sparks may cover a few
 
   // The music: normal.xm, paranoy.xm once the score passed 50, normal.xm again for the new level.
   std::vector<int16_t> heard;

@@ -100,15 +100,19 @@ class GameRun : public testing::Test {
                 env.end());
       env.push_back(entry);
     }
-    for (char** entry = environ; *entry; ++entry)
-      if (std::string(*entry).rfind("KVR_", 0) != 0 && std::string(*entry).rfind("SDL_", 0) != 0) env.push_back(*entry);
+    // The rest of the test's environment, but none of its KVR_ and SDL_ switches and nothing set above.
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string variable = *entry, name = variable.substr(0, variable.find('=') + 1);
+      const bool set = std::any_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      if (!set && name.rfind("KVR_", 0) != 0 && name.rfind("SDL_", 0) != 0) env.push_back(variable);
+    }
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      std::freopen("stderr.txt", "w", stderr);
+      if (chdir(WorkingFolder().c_str()) != 0) _exit(126);
+      std::freopen((dir + "/stderr.txt").c_str(), "w", stderr);
       char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
       execve(executable.c_str(), argv, envp.data());
       _exit(127);
@@ -134,11 +138,14 @@ class GameRun : public testing::Test {
     return path;
   }
 
-  std::string Log() { return ReadFile(dir + "/kvr.log"); }
+  // Where the game runs (and leaves its log): the test's folder unless `workingFolder` is set.
+  const std::string& WorkingFolder() const { return workingFolder.empty() ? dir : workingFolder; }
+  std::string Log() { return ReadFile(WorkingFolder() + "/kvr.log"); }
   std::string Stderr() { return ReadFile(dir + "/stderr.txt"); }
 
   std::string dir;
   std::string executable = kGame;
+  std::string workingFolder;
   std::string shots;
 };
 
