@@ -79,10 +79,10 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   settings.reserved = 0;
   settings.fullScreen = fullScreen ? 1 : 0;
   settings.multisampleCount = 1;
-  if (g_engine->Initialize(0, fufl_text::kTitle, settings, 33, "", 1) >= 0) {
-    g_engine->Run();
-    g_engine->Release();
-  }
+  // A failed initialisation has been logged by the core; the exit code tells the shell.
+  if (g_engine->Initialize(0, fufl_text::kTitle, settings, 33, "", 1) < 0) return 1;
+  g_engine->Run();
+  g_engine->Release();
   return 0;
 }
 

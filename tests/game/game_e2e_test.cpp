@@ -338,6 +338,13 @@ TEST_F(GameRun, AMissingOrBrokenCoreIsReportedAndTheGameEndsWithCode1) {
   }
 }
 
+// An engine that cannot start (here: no video driver of that name) ends the game with code 1.
+TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
+  UseData();
+  EXPECT_EQ(Run(2, {"SDL_VIDEODRIVER=no_such_driver"}), 1);
+  EXPECT_EQ(Log().find(kLogStarted), std::string::npos);
+}
+
 // A broken or incomplete data set never crashes the game: it plays on with what it has.
 TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
   const std::string variants = dir + "/variants";
