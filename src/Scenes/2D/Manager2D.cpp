@@ -58,16 +58,7 @@ HRESULT CreateRegistered(Manager2D* manager, SpriteLookup find, const char* kind
     LogWarning(std::string("Manager2D: failed to create ") + kind + " **" + text + "**. Set an other name.");
     return E_FAIL;
   }
-  Sprite* sprite = new Sprite(text.c_str());
-  // Refused (another child of that name): the caller gets nothing rather than a sprite that
-  // is in no tree.
-  if (manager->Attach(sprite) != S_OK) {
-    sprite->Release();
-    return E_FAIL;
-  }
-  const HRESULT result = sprite->QueryInterface(iid, reinterpret_cast<void**>(out));
-  sprite->Release();
-  return result;
+  return manager->AttachNew(new Sprite(text.c_str()), iid, reinterpret_cast<void**>(out));
 }
 
 template <class Interface>
@@ -144,6 +135,16 @@ void Manager2D::Unregister(Object2D* object) {
 KVRSprite* Manager2D::FindSprite(uint32_t id) { return FindRegistered(sprites_, id); }
 KVRSprite* Manager2D::FindSpriteEx(uint32_t id) { return FindRegistered(spritesEx_, id); }
 Object2D* Manager2D::FindEmitter(uint32_t id) { return FindRegistered(emitters_, id); }
+
+HRESULT Manager2D::AttachNew(Object2D* child, REFIID iid, void** out) {
+  if (Attach(child) != S_OK) {
+    child->Release();
+    return E_FAIL;
+  }
+  const HRESULT result = child->QueryInterface(iid, out);
+  child->Release();
+  return result;
+}
 
 HRESULT Manager2D::CreateSprite(const char* name, IKVRSprite** out) {
   return CreateRegistered<KVRSprite>(this, &Manager2D::FindSprite, "Sprite", IID_IKVRSprite, name, out);

@@ -96,6 +96,11 @@ class Manager2D : public Object2D, public virtual IManager2D, public Singleton<M
   // A finished emitter, detached from its parent at the end of the update (held until then).
   void QueueForDetach(IEmitter2D* emitter);
 
+  // A newly made child holding its creator's one reference: attached and handed out through
+  // iid, or released with E_FAIL when the attach is refused (another child of that name), so
+  // the caller never gets an object that is in no tree.
+  HRESULT AttachNew(Object2D* child, REFIID iid, void** out);
+
  protected:
   void* FindInterface(REFIID iid) override;
 

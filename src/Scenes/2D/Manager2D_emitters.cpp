@@ -39,15 +39,7 @@ HRESULT Manager2D::CreateParticleEmitter(const char* name, const char* resource,
   // The emitter holds its own reference to the effect for as long as its instance lives.
   Emitter2D* emitter = new Emitter2D(text.c_str(), effect->CreateInstance(), effect);
   effect->Release();
-  // Refused (another child of that name): the caller gets nothing rather than an emitter that
-  // is in no tree.
-  if (Attach(emitter) != S_OK) {
-    emitter->Release();
-    return E_FAIL;
-  }
-  const HRESULT result = emitter->QueryInterface(IID_IEmitter2D, reinterpret_cast<void**>(out));
-  emitter->Release();
-  return result;
+  return AttachNew(emitter, IID_IEmitter2D, reinterpret_cast<void**>(out));
 }
 
 HRESULT Manager2D::GetParticleEmitter(const char* name, IEmitter2D** out) {
