@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "direct3d9.h"
@@ -115,6 +116,8 @@ HRESULT CDevice::InitGl() {
     std::fprintf(stderr, "kvr_d3d9: the GL driver lacks %s\n", missing);
     return D3DERR_NOTAVAILABLE;
   }
+  const char* rendererName = reinterpret_cast<const char*>(m_gl.GetString(GL_RENDERER));
+  m_softwareGl = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   GLint maxSize = 0;
   m_gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   m_maxTextureSize = std::min<UINT>(kMaxTextureSize, (UINT)std::max(maxSize, 2048));
@@ -125,6 +128,7 @@ HRESULT CDevice::InitGl() {
   m_gl.BindVertexArray(m_vao);
   m_gl.GenBuffers(1, &m_upVertexBuffer);
   m_gl.GenBuffers(1, &m_upIndexBuffer);
+  m_gl.GenBuffers(1, &m_sequentialIndices);
   m_gl.GenBuffers(2, m_constantBuffers);
   for (int i = 0; i < 2; ++i) {
     m_gl.BindBuffer(GL_UNIFORM_BUFFER, m_constantBuffers[i]);
@@ -197,6 +201,7 @@ void CDevice::DestroyGl() {
   m_gl.DeleteVertexArrays(1, &m_vao);
   m_gl.DeleteBuffers(1, &m_upVertexBuffer);
   m_gl.DeleteBuffers(1, &m_upIndexBuffer);
+  m_gl.DeleteBuffers(1, &m_sequentialIndices);
   m_gl.DeleteBuffers(2, m_constantBuffers);
   if (m_resolveTexture) m_gl.DeleteTextures(1, &m_resolveTexture);
   SDL_GL_MakeCurrent(KvrGetSDLWindow(m_window), nullptr);
@@ -337,6 +342,7 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     m_gl.BlitFramebuffer(0, 0, full.right, full.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
   }
   SDL_GL_SwapWindow(sdl);
+  m_unflushedTriangles = 0;
   m_targetsDirty = true;
   return D3D_OK;
 }

@@ -173,6 +173,8 @@ class CDevice final : public IDirect3DDevice9 {
                const void* upIndices, D3DFORMAT upIndexFormat, INT baseVertex, UINT startVertex, UINT startIndex,
                UINT minIndex, UINT numVertices, bool indexed);
   CVertexDeclaration* CurrentDeclaration() const;
+  void DrawSequential(GLenum mode, UINT first, UINT count);
+  void CountForFlush(uint64_t primitives);
   void ApplyRenderStates();
   void ApplySamplers(const Program& program);
   Program* SelectProgram(CVertexDeclaration* decl);
@@ -226,6 +228,12 @@ class CDevice final : public IDirect3DDevice9 {
   SDL_GLContext m_context = nullptr;
   UINT m_maxTextureSize = 16384;
   GLuint m_drawFbo = 0, m_readFbo = 0, m_resolveFbo = 0, m_vao = 0, m_upVertexBuffer = 0, m_upIndexBuffer = 0;
+  bool m_softwareGl = false;  // Mesa's software rasterizer (see CountForFlush)
+  static constexpr uint64_t kFlushTriangles = 2048;
+  uint64_t m_unflushedTriangles = 0;
+  // 0, 1, 2, ... for drawing triangle lists through indices (see DrawSequential).
+  GLuint m_sequentialIndices = 0;
+  uint64_t m_sequentialCount = 0;
   GLuint m_constantBuffers[2] = {};
   GLuint m_resolveTexture = 0;
   UINT m_resolveWidth = 0, m_resolveHeight = 0;

@@ -3,6 +3,7 @@
 // shaders or fixed-function states, and the vertex input bound by semantic.
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "device.h"
 #include "layer_state.h"
@@ -293,6 +294,10 @@ HRESULT CDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* up
   }
   SetupVertexInput(*program, decl, upVertices ? m_upVertexBuffer : 0, upStride);
   const GLenum mode = GlPrimitive(type);
+  if (!indexed && type == D3DPT_TRIANGLELIST) {
+    DrawSequential(mode, upVertices ? 0 : startVertex, (UINT)count);
+    return D3D_OK;
+  }
   if (!indexed) {
     m_gl.DrawArrays(mode, upVertices ? 0 : (GLint)startVertex, (GLsizei)count);
   } else {
@@ -307,7 +312,48 @@ HRESULT CDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* up
                                   reinterpret_cast<const void*>((uintptr_t)startIndex * (index32 ? 4 : 2)), baseVertex);
     }
   }
+  CountForFlush(primitiveCount);
   return D3D_OK;
+}
+
+// Mesa's software rasterizer runs large non-indexed triangle lists (every 2D batch) through its
+// slow per-triangle pipeline; the same triangles drawn through the indices 0, 1, 2, ... take its
+// fast path and give the same pixels.
+void CDevice::DrawSequential(GLenum mode, UINT first, UINT count) {
+  m_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_sequentialIndices);
+  if (m_sequentialCount < count) {
+    const uint64_t size = std::max<uint64_t>(count, 2 * m_sequentialCount);
+    std::vector<uint32_t> indices;
+    try {
+      indices.resize(size);
+    } catch (const std::bad_alloc&) {
+      m_gl.DrawArrays(mode, (GLint)first, (GLsizei)count);
+      CountForFlush(count / 3);
+      return;
+    }
+    for (uint64_t i = 0; i < size; ++i) indices[i] = (uint32_t)i;
+    m_gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(size * 4), indices.data(), GL_STATIC_DRAW);
+    m_sequentialCount = size;
+  }
+  // In parts that end where a flush is due (see CountForFlush).
+  for (UINT done = 0; done < count;) {
+    UINT n = count - done;
+    if (m_softwareGl) n = (UINT)std::min<uint64_t>(n, 3 * (kFlushTriangles - m_unflushedTriangles));
+    m_gl.DrawElementsBaseVertex(mode, (GLsizei)n, GL_UNSIGNED_INT, reinterpret_cast<const void*>((uintptr_t)done * 4),
+                                (GLint)first);
+    done += n;
+    CountForFlush(n / 3);
+  }
+}
+
+// The software rasterizer draws only what was flushed, so a flush every few thousand triangles
+// lets its threads draw while the next draws are set up, instead of all at the frame's end.
+void CDevice::CountForFlush(uint64_t primitives) {
+  if (!m_softwareGl) return;
+  m_unflushedTriangles += primitives;
+  if (m_unflushedTriangles < kFlushTriangles) return;
+  m_gl.Flush();
+  m_unflushedTriangles = 0;
 }
 
 void CDevice::ApplyRenderStates() {

@@ -11,6 +11,16 @@ namespace kvr_d3d9 {
 
 namespace {
 
+// Alpha 0xFF in a row of 4-byte B,G,R,A texels (formats without stored alpha read back opaque).
+void SetAlphaBytes(uint8_t* row, UINT width) {
+  for (UINT x = 0; x < width; ++x) {
+    uint32_t texel;
+    std::memcpy(&texel, row + 4 * (size_t)x, 4);
+    texel |= 0xFF000000u;
+    std::memcpy(row + 4 * (size_t)x, &texel, 4);
+  }
+}
+
 GLenum DepthAttachment(const CSurface* s) {
   return s->desc().Format == D3DFMT_D16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
 }
@@ -179,7 +189,7 @@ GLuint CDevice::AttachForRead(CSurface* surface) {
     if (!m_resolveTexture) m_gl.GenTextures(1, &m_resolveTexture);
     m_gl.ActiveTexture(GL_TEXTURE0 + 31);
     m_gl.BindTexture(GL_TEXTURE_2D, m_resolveTexture);
-    m_gl.TexImage2D(GL_TEXTURE_2D, 0, (GLint)surface->format().glInternal, (GLsizei)d.Width, (GLsizei)d.Height, 0,
+    m_gl.TexImage2D(GL_TEXTURE_2D, 0, (GLint)ImageInternalFormat(surface->format()), (GLsizei)d.Width, (GLsizei)d.Height, 0,
                     surface->format().glFormat, surface->format().glType, nullptr);
     m_gl.BindTexture(GL_TEXTURE_2D, 0);
     m_resolveWidth = d.Width;
@@ -224,8 +234,7 @@ HRESULT CDevice::ReadSurface(CSurface* surface, void* out, UINT pitch) {
     for (UINT y = 0; y < rows; ++y) std::memcpy(dst + (size_t)y * pitch, pixels.data() + (size_t)y * row, row);
   }
   if (surface->format().bytes == 4 && surface->format().glType == GL_UNSIGNED_BYTE && !surface->format().hasAlpha)
-    for (UINT y = 0; y < rows; ++y)
-      for (UINT x = 0; x < d.Width; ++x) dst[(size_t)y * pitch + x * 4 + 3] = 0xFF;
+    for (UINT y = 0; y < rows; ++y) SetAlphaBytes(dst + (size_t)y * pitch, d.Width);
   return D3D_OK;
 }
 
@@ -268,7 +277,7 @@ HRESULT CDevice::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destinati
   uint8_t* p = dst->cpu();
   if (m_backBuffer->desc().Format != D3DFMT_A8R8G8B8)
     for (UINT y = 0; y < d.Height; ++y)
-      for (UINT x = 0; x < d.Width; ++x) p[(size_t)y * dst->pitch() + x * 4 + 3] = 0xFF;
+      SetAlphaBytes(p + (size_t)y * dst->pitch(), d.Width);
   return D3D_OK;
 }
 

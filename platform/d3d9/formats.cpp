@@ -40,6 +40,11 @@ constexpr FormatInfo kFormats[] = {
 
 }  // namespace
 
+uint32_t ImageInternalFormat(const FormatInfo& info) {
+  return info.glInternal == GL_RGBA8 && info.glFormat == GL_BGRA && info.glType == GL_UNSIGNED_BYTE ? GL_RGBA
+                                                                                                   : info.glInternal;
+}
+
 const FormatInfo* FindFormat(D3DFORMAT format) {
   for (const FormatInfo& info : kFormats)
     if (info.format == format) return &info;

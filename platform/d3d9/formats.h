@@ -24,6 +24,10 @@ struct FormatInfo {
 };
 
 const FormatInfo* FindFormat(D3DFORMAT format);
+// The internal format to give glTexImage2D. The 8-bit B,G,R,A layouts ask for unsized GL_RGBA,
+// so that Mesa stores texels in the lock's byte order: uploads, read-backs and blits between such
+// targets are then straight copies instead of per-pixel swizzles.
+uint32_t ImageInternalFormat(const FormatInfo& info);
 bool IsDepthFormat(D3DFORMAT format);
 bool HasStencil(D3DFORMAT format);
 

@@ -39,7 +39,7 @@ CSurface::CSurface(CDevice* device, Kind kind, const D3DSURFACE_DESC& desc, bool
     gl->TexParameteri(glTarget, GL_TEXTURE_MAX_LEVEL, 0);
     gl->TexParameteri(glTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl->TexParameteri(glTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl->TexImage2D(glTarget, 0, (GLint)m_format->glInternal, (GLsizei)desc.Width, (GLsizei)desc.Height, 0,
+    gl->TexImage2D(glTarget, 0, (GLint)ImageInternalFormat(*m_format), (GLsizei)desc.Width, (GLsizei)desc.Height, 0,
                    m_format->glFormat, m_format->glType, nullptr);
   }
   gl->BindTexture(glTarget, 0);

@@ -118,7 +118,7 @@ void TextureData::CreateGlTexture() {
   for (UINT f = 0; f < faces(); ++f)
     for (UINT l = 0; l < m_levels; ++l) {
       const GLenum imageTarget = m_type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : GL_TEXTURE_2D;
-      gl->TexImage2D(imageTarget, (GLint)l, (GLint)m_format->glInternal, (GLsizei)width(l), (GLsizei)height(l), 0,
+      gl->TexImage2D(imageTarget, (GLint)l, (GLint)ImageInternalFormat(*m_format), (GLsizei)width(l), (GLsizei)height(l), 0,
                      m_format->kind == kCompressed ? GL_RGBA : m_format->glFormat,
                      m_format->kind == kCompressed ? GL_UNSIGNED_BYTE : m_format->glType, nullptr);
     }

@@ -1,5 +1,6 @@
 // What the renderer's draws put on screen: clears, pixel centres, culling, depth, alpha test.
 #include <cstring>
+#include <vector>
 
 #include "gl_fixture.h"
 
@@ -124,6 +125,49 @@ TEST_F(Pixels, CullModesFollowScreenWinding) {
     EXPECT_COLOR_NEAR(BackBufferPixel(5, 5), c.clockwiseVisible ? 0xFFFF0000 : 0xFF000000, 0) << "cull " << c.mode;
     EXPECT_COLOR_NEAR(BackBufferPixel(38, 5), c.counterVisible ? 0xFF00FF00 : 0xFF000000, 0) << "cull " << c.mode;
   }
+  m_device->SetVertexDeclaration(m_quadDecl);
+  decl->Release();
+}
+
+// Lists of thousands of triangles, from client memory and from a buffer at a start vertex, keep
+// their order: the last quad of the list is on top. Quad 0 covers everything in colour C, the
+// next-to-last everything in B and the last the left half in A.
+TEST_F(Pixels, LongTriangleListsDrawInOrderFromTheirStartVertex) {
+  IDirect3DVertexDeclaration9* decl = ColorDeclaration(m_device);
+  m_device->SetVertexDeclaration(decl);
+  SelectDiffuse(m_device);
+  constexpr int kQuads = 3001;
+  constexpr D3DCOLOR kA = 0xFF20C040, kB = 0xFF4060E0, kC = 0xFFFF0000;
+  std::vector<ColorVertex> vertices;
+  for (int k = 0; k < kQuads; ++k) {
+    const float right = k == kQuads - 1 ? 32.0f : 64.0f;
+    const D3DCOLOR color = k == 0 ? kC : k == kQuads - 1 ? kA : k == kQuads - 2 ? kB : 0xFF000000u | (uint32_t)k * 977u;
+    const ColorVertex quad[6] = {{-0.5f, -0.5f, 0.5f, 1, color},        {right - 0.5f, -0.5f, 0.5f, 1, color},
+                                 {-0.5f, 63.5f, 0.5f, 1, color},        {right - 0.5f, -0.5f, 0.5f, 1, color},
+                                 {right - 0.5f, 63.5f, 0.5f, 1, color}, {-0.5f, 63.5f, 0.5f, 1, color}};
+    vertices.insert(vertices.end(), quad, quad + 6);
+  }
+  const UINT bytes = (UINT)(vertices.size() * sizeof(ColorVertex));
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, vertices.data(), bytes);
+  buffer->Unlock();
+
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2 * kQuads, vertices.data(), sizeof(ColorVertex)), D3D_OK);
+  EXPECT_COLOR_NEAR(BackBufferPixel(5, 5), kA, 0);
+  EXPECT_COLOR_NEAR(BackBufferPixel(40, 60), kB, 0);
+
+  // From the buffer without quad 0 and without the last quad: B everywhere, C nowhere.
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  m_device->SetStreamSource(0, buffer, 0, sizeof(ColorVertex));
+  ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 2 * (kQuads - 2)), D3D_OK);
+  EXPECT_COLOR_NEAR(BackBufferPixel(5, 5), kB, 0);
+  EXPECT_COLOR_NEAR(BackBufferPixel(63, 63), kB, 0);
+  m_device->SetStreamSource(0, nullptr, 0, 0);
+  buffer->Release();
   m_device->SetVertexDeclaration(m_quadDecl);
   decl->Release();
 }
