@@ -10,7 +10,8 @@
 // Counters: quads_at_60fps is Q scaled to a 16.7 ms frame from the wall time; cpu_ms_per_frame is
 // the CPU time of the whole process per frame, the software rasterizer's threads included. On a
 // shared machine run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// and compare the medians.
+// and compare the medians. SDL's frame time is bimodal on Mesa with many textures (in some
+// processes it doubles, with about a thousand page faults a frame): look at its spread too.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
