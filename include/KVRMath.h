@@ -201,6 +201,14 @@ struct Rect {
 
 inline Point& Point::FromRectSize(const Rect& r) { return *this = Point(r.right - r.left, r.bottom - r.top); }
 
+// Truncation toward zero, saturated to the int32 range; NaN gives 0.
+inline int32_t SaturatedInt32(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 struct Circle {
   Point centre;
   float radius;
@@ -217,8 +225,8 @@ struct Circle {
   }
   bool IntersectsRect(const Rect& r) const {
     const float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
-    const Rect bounds(static_cast<int32_t>(cx - radius), static_cast<int32_t>(cy - radius),
-                      static_cast<int32_t>(cx + radius), static_cast<int32_t>(cy + radius));
+    const Rect bounds(SaturatedInt32(cx - radius), SaturatedInt32(cy - radius), SaturatedInt32(cx + radius),
+                      SaturatedInt32(cy + radius));
     return r.Intersects(bounds);
   }
 };

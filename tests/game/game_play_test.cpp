@@ -125,7 +125,9 @@ TEST_F(Playfield, LosingEveryBallEndsTheLevelAndANewOneBegins) {
   EXPECT_TRUE(rebuilt);
   // Each lost ball is remarked upon; no knocked-out mushroom is, because without the scenes
   // plugin its effect cannot be created, and then the remark is skipped too.
-  if (SpeechAvailable()) EXPECT_EQ(spoken, (std::vector<std::u16string>(3, kRemarkLostBall)));
+  if (SpeechAvailable()) {
+    EXPECT_EQ(spoken, (std::vector<std::u16string>(3, kRemarkLostBall)));
+  }
   EXPECT_EQ(play->Score(), 0);
   EXPECT_EQ(play->Bricks().size(), 40u);
   KvrSetSpeechHook(nullptr, nullptr);

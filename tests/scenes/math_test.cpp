@@ -137,6 +137,12 @@ TEST(ScenesMath, CirclesTruncateTheDistance) {
   EXPECT_FALSE(Circle(Point(-2000000000, 0), 1.0f).Intersects(Circle(Point(2000000000, 0), 1.0f)));
   EXPECT_TRUE(Circle(Point(10, 10), 2.5f).IntersectsRect(Rect(12, 12, 20, 20)));   // (7, 7, 12, 12)
   EXPECT_FALSE(Circle(Point(10, 10), 2.5f).IntersectsRect(Rect(13, 13, 20, 20)));
+  // Radii past the int32 range give saturated bounds; a NaN radius gives bounds at 0. Volatile,
+  // so the conversions happen at run time as they do for a shape set by a caller.
+  volatile float huge = 1e20f, infinite = INFINITY, nan = NAN;
+  EXPECT_TRUE(Circle(Point(10, 10), huge).IntersectsRect(Rect(-5, -5, 5, 5)));
+  EXPECT_TRUE(Circle(Point(10, 10), infinite).IntersectsRect(Rect(100, 100, 200, 200)));
+  EXPECT_FALSE(Circle(Point(10, 10), nan).IntersectsRect(Rect(100, 100, 200, 200)));
 }
 
 TEST(ScenesMath, BoundingBoxKeepsTheOrigin) {
