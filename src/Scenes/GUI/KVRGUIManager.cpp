@@ -12,6 +12,7 @@
 #include "../module.h"
 #include "KVRGUIButton.h"
 #include "KVRGUIControl.h"
+#include "KVRGUIScrollBar.h"
 #include "KVRGUISkin.h"
 #include "KVRGUIWindow.h"
 
@@ -156,9 +157,9 @@ KVRGUISkin* KVRGUIManager::GetSkinObject(const char* name) {
 
 // --- controls -------------------------------------------------------------------------------
 
-template <class Control, class Interface>
+template <class Control, class Interface, class... Extra>
 HRESULT KVRGUIManager::CreateControl(const char* name, const Rect* area, const char* kind, REFIID iid,
-                                     Interface** out) {
+                                     Interface** out, Extra... extra) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   const std::string controlName = OrEmpty(name);
@@ -166,7 +167,7 @@ HRESULT KVRGUIManager::CreateControl(const char* name, const Rect* area, const c
     LogWarning(std::string("KVRGUIManager: ") + kind + " **" + controlName + "** is already added.");
     return 1;
   }
-  auto* control = new Control(controlName.c_str(), area, nullptr);
+  auto* control = new Control(controlName.c_str(), area, extra..., nullptr);
   topLevelControls.push_back(control);  // the creation reference
   control->AddRef();
   controls.push_back(control);
@@ -202,7 +203,16 @@ HRESULT KVRGUIManager::GetButton(const char* name, IKVRGUIButton** out) {
   return GetControl(name, "Button", IID_IKVRGUIButton, out);
 }
 
-// The scroll bar, list box, check box, progress bar and edit field are not built yet.
+HRESULT KVRGUIManager::CreateScrollBar(const char* name, const Rect* area, int32_t orientation,
+                                       IKVRGUIScrollBar** out) {
+  return CreateControl<KVRGUIScrollBar>(name, area, "scrollbar", IID_IKVRGUIScrollBar, out, orientation);
+}
+
+HRESULT KVRGUIManager::GetScrollBar(const char* name, IKVRGUIScrollBar** out) {
+  return GetControl(name, "Scroll bar", IID_IKVRGUIScrollBar, out);
+}
+
+// The list box, check box, progress bar and edit field are not built yet.
 namespace {
 template <class Interface>
 HRESULT NotYetAvailable(Interface** out) {
@@ -211,10 +221,6 @@ HRESULT NotYetAvailable(Interface** out) {
 }
 }  // namespace
 
-HRESULT KVRGUIManager::CreateScrollBar(const char*, const Rect*, int32_t, IKVRGUIScrollBar** out) {
-  return NotYetAvailable(out);
-}
-HRESULT KVRGUIManager::GetScrollBar(const char*, IKVRGUIScrollBar** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::CreateListBox(const char*, const Rect*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::GetListBox(const char*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::CreateCheckBox(const char*, const Rect*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }

@@ -85,8 +85,10 @@ class KVRGUIManager : public KVRObjectImpl<IKVRGUIManager, Counting::Uncounted, 
 
  private:
   // Create and Get, shared by the kinds: kind names for the messages, the interface asked for.
-  template <class Control, class Interface>
-  HRESULT CreateControl(const char* name, const Rect* rect, const char* kind, REFIID iid, Interface** out);
+  // `extra` goes to the control's constructor between the rectangle and the parent.
+  template <class Control, class Interface, class... Extra>
+  HRESULT CreateControl(const char* name, const Rect* rect, const char* kind, REFIID iid, Interface** out,
+                        Extra... extra);
   template <class Interface>
   HRESULT GetControl(const char* name, const char* kind, REFIID iid, Interface** out);
 };
