@@ -315,15 +315,16 @@ TEST_F(ScrollBarTest, ManagerCreatesFindsAndHandsOutTheChildren) {
   IKVRGUIButton* button = nullptr;
   EXPECT_EQ(gui->GetButton("sb", &button), E_NOINTERFACE);
 
-  IKVRGUIButton* (*none) = nullptr;
-  EXPECT_EQ(bar->GetUpButton(none), E_POINTER);
-  HRESULT (IKVRGUIScrollBar::*getters[3])(IKVRGUIButton**) = {
-      &IKVRGUIScrollBar::GetUpButton, &IKVRGUIScrollBar::GetDownButton, &IKVRGUIScrollBar::GetTrack};
+  IKVRGUIScrollBar* face = bar->AsScrollBar();
+  EXPECT_EQ(face->GetUpButton(nullptr), E_POINTER);
   KVR_Scenes::KVRGUIButton* expected[3] = {bar->GetUpButtonControl(), bar->GetDownButtonControl(),
                                            bar->GetTrackControl()};
   for (int i = 0; i < 3; ++i) {
     IKVRGUIButton* child = nullptr;
-    ASSERT_EQ((bar->AsScrollBar()->*getters[i])(&child), S_OK);
+    const HRESULT result = i == 0   ? face->GetUpButton(&child)
+                           : i == 1 ? face->GetDownButton(&child)
+                                    : face->GetTrack(&child);
+    ASSERT_EQ(result, S_OK);
     EXPECT_EQ(child, expected[i]->AsButton());
     EXPECT_EQ(Refs(child), 3);  // the child list, the bar's field and ours
     child->Release();
