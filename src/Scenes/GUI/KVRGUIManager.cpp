@@ -12,6 +12,7 @@
 #include "../module.h"
 #include "KVRGUIButton.h"
 #include "KVRGUIControl.h"
+#include "KVRGUIEdit.h"
 #include "KVRGUISkin.h"
 #include "KVRGUIWindow.h"
 
@@ -202,6 +203,14 @@ HRESULT KVRGUIManager::GetButton(const char* name, IKVRGUIButton** out) {
   return GetControl(name, "Button", IID_IKVRGUIButton, out);
 }
 
+HRESULT KVRGUIManager::CreateEdit(const char* name, const Rect* area, IKVRGUIEdit** out) {
+  return CreateControl<KVRGUIEdit>(name, area, "edit", IID_IKVRGUIEdit, out);
+}
+
+HRESULT KVRGUIManager::GetEdit(const char* name, IKVRGUIEdit** out) {
+  return GetControl(name, "Edit", IID_IKVRGUIEdit, out);
+}
+
 // The scroll bar, list box, check box, progress bar and edit field are not built yet.
 namespace {
 template <class Interface>
@@ -223,8 +232,6 @@ HRESULT KVRGUIManager::CreateProgressBar(const char*, const Rect*, IKVRGUIProgre
   return NotYetAvailable(out);
 }
 HRESULT KVRGUIManager::GetProgressBar(const char*, IKVRGUIProgressBar** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::CreateEdit(const char*, const Rect*, IKVRGUIEdit** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::GetEdit(const char*, IKVRGUIEdit** out) { return NotYetAvailable(out); }
 
 HRESULT KVRGUIManager::RemoveControl(const char* name) {
   pendingRemovals.push_back(CalcCRC32(OrEmpty(name).c_str()));
