@@ -484,9 +484,10 @@ HRESULT FakeInputSystem::IsKeyDown(uint32_t scanCode, bool* out) {
   return scanCode < 256 ? S_OK : E_INVALIDARG;
 }
 
-HRESULT FakeInputSystem::GetKeyText(uint32_t, const char** text) {
-  if (text != nullptr) *text = "";
-  return E_NOTIMPL;
+HRESULT FakeInputSystem::GetKeyText(uint32_t scanCode, const char** text) {
+  const char* typed = scanCode < 256 ? keyTexts[scanCode] : nullptr;
+  if (text != nullptr) *text = typed != nullptr ? typed : "";
+  return typed != nullptr ? S_OK : E_NOTIMPL;
 }
 
 EventDispatcher& EventDispatcher::Install() {

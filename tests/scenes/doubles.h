@@ -277,6 +277,7 @@ class FakeInputSystem : public FakePlugin<IInputSystem> {
   HRESULT GetKeyText(uint32_t, const char** text) override;
 
   bool keys[256] = {};
+  const char* keyTexts[256] = {};  // what each key types; none answers E_NOTIMPL and ""
   bool buttons[6] = {};  // 1 left, 2 middle, 3 right, 4 and 5 extra
   MouseState mouse = {};
 };

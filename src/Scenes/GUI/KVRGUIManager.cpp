@@ -12,6 +12,7 @@
 #include "../module.h"
 #include "KVRGUIButton.h"
 #include "KVRGUIControl.h"
+#include "KVRGUIEdit.h"
 #include "KVRGUIScrollBar.h"
 #include "KVRGUISkin.h"
 #include "KVRGUIWindow.h"
@@ -212,7 +213,15 @@ HRESULT KVRGUIManager::GetScrollBar(const char* name, IKVRGUIScrollBar** out) {
   return GetControl(name, "Scroll bar", IID_IKVRGUIScrollBar, out);
 }
 
-// The list box, check box, progress bar and edit field are not built yet.
+HRESULT KVRGUIManager::CreateEdit(const char* name, const Rect* area, IKVRGUIEdit** out) {
+  return CreateControl<KVRGUIEdit>(name, area, "edit", IID_IKVRGUIEdit, out);
+}
+
+HRESULT KVRGUIManager::GetEdit(const char* name, IKVRGUIEdit** out) {
+  return GetControl(name, "Edit", IID_IKVRGUIEdit, out);
+}
+
+// The list box, check box and progress bar are not built yet.
 namespace {
 template <class Interface>
 HRESULT NotYetAvailable(Interface** out) {
@@ -229,8 +238,6 @@ HRESULT KVRGUIManager::CreateProgressBar(const char*, const Rect*, IKVRGUIProgre
   return NotYetAvailable(out);
 }
 HRESULT KVRGUIManager::GetProgressBar(const char*, IKVRGUIProgressBar** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::CreateEdit(const char*, const Rect*, IKVRGUIEdit** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::GetEdit(const char*, IKVRGUIEdit** out) { return NotYetAvailable(out); }
 
 HRESULT KVRGUIManager::RemoveControl(const char* name) {
   pendingRemovals.push_back(CalcCRC32(OrEmpty(name).c_str()));
