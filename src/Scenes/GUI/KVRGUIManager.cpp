@@ -12,6 +12,7 @@
 #include "../module.h"
 #include "KVRGUIButton.h"
 #include "KVRGUIControl.h"
+#include "KVRGUIProgressBar.h"
 #include "KVRGUISkin.h"
 #include "KVRGUIWindow.h"
 
@@ -219,10 +220,12 @@ HRESULT KVRGUIManager::CreateListBox(const char*, const Rect*, IKVRGUIListBox** 
 HRESULT KVRGUIManager::GetListBox(const char*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::CreateCheckBox(const char*, const Rect*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::GetCheckBox(const char*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::CreateProgressBar(const char*, const Rect*, IKVRGUIProgressBar** out) {
-  return NotYetAvailable(out);
+HRESULT KVRGUIManager::CreateProgressBar(const char* name, const Rect* area, IKVRGUIProgressBar** out) {
+  return CreateControl<KVRGUIProgressBar>(name, area, "progressbar", IID_IKVRGUIProgressBar, out);
 }
-HRESULT KVRGUIManager::GetProgressBar(const char*, IKVRGUIProgressBar** out) { return NotYetAvailable(out); }
+HRESULT KVRGUIManager::GetProgressBar(const char* name, IKVRGUIProgressBar** out) {
+  return GetControl(name, "Progress bar", IID_IKVRGUIProgressBar, out);
+}
 HRESULT KVRGUIManager::CreateEdit(const char*, const Rect*, IKVRGUIEdit** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::GetEdit(const char*, IKVRGUIEdit** out) { return NotYetAvailable(out); }
 
