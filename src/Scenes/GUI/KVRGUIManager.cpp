@@ -11,6 +11,7 @@
 #include "../find_helpers.h"
 #include "../module.h"
 #include "KVRGUIButton.h"
+#include "KVRGUICheckBox.h"
 #include "KVRGUIControl.h"
 #include "KVRGUIProgressBar.h"
 #include "KVRGUISkin.h"
@@ -218,8 +219,12 @@ HRESULT KVRGUIManager::CreateScrollBar(const char*, const Rect*, int32_t, IKVRGU
 HRESULT KVRGUIManager::GetScrollBar(const char*, IKVRGUIScrollBar** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::CreateListBox(const char*, const Rect*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
 HRESULT KVRGUIManager::GetListBox(const char*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::CreateCheckBox(const char*, const Rect*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::GetCheckBox(const char*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }
+HRESULT KVRGUIManager::CreateCheckBox(const char* name, const Rect* area, IKVRGUICheckBox** out) {
+  return CreateControl<KVRGUICheckBox>(name, area, "checkbox", IID_IKVRGUICheckBox, out);
+}
+HRESULT KVRGUIManager::GetCheckBox(const char* name, IKVRGUICheckBox** out) {
+  return GetControl(name, "Check box", IID_IKVRGUICheckBox, out);
+}
 HRESULT KVRGUIManager::CreateProgressBar(const char* name, const Rect* area, IKVRGUIProgressBar** out) {
   return CreateControl<KVRGUIProgressBar>(name, area, "progressbar", IID_IKVRGUIProgressBar, out);
 }
