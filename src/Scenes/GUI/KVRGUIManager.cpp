@@ -11,8 +11,10 @@
 #include "../find_helpers.h"
 #include "../module.h"
 #include "KVRGUIButton.h"
+#include "KVRGUICheckBox.h"
 #include "KVRGUIControl.h"
 #include "KVRGUIEdit.h"
+#include "KVRGUIProgressBar.h"
 #include "KVRGUIScrollBar.h"
 #include "KVRGUISkin.h"
 #include "KVRGUIWindow.h"
@@ -221,23 +223,32 @@ HRESULT KVRGUIManager::GetEdit(const char* name, IKVRGUIEdit** out) {
   return GetControl(name, "Edit", IID_IKVRGUIEdit, out);
 }
 
-// The list box, check box and progress bar are not built yet.
-namespace {
-template <class Interface>
-HRESULT NotYetAvailable(Interface** out) {
+HRESULT KVRGUIManager::CreateCheckBox(const char* name, const Rect* area, IKVRGUICheckBox** out) {
+  return CreateControl<KVRGUICheckBox>(name, area, "checkbox", IID_IKVRGUICheckBox, out);
+}
+
+HRESULT KVRGUIManager::GetCheckBox(const char* name, IKVRGUICheckBox** out) {
+  return GetControl(name, "Check box", IID_IKVRGUICheckBox, out);
+}
+
+HRESULT KVRGUIManager::CreateProgressBar(const char* name, const Rect* area, IKVRGUIProgressBar** out) {
+  return CreateControl<KVRGUIProgressBar>(name, area, "progressbar", IID_IKVRGUIProgressBar, out);
+}
+
+HRESULT KVRGUIManager::GetProgressBar(const char* name, IKVRGUIProgressBar** out) {
+  return GetControl(name, "Progress bar", IID_IKVRGUIProgressBar, out);
+}
+
+// The list box is not built yet.
+HRESULT KVRGUIManager::CreateListBox(const char*, const Rect*, IKVRGUIListBox** out) {
   if (out != nullptr) *out = nullptr;
   return E_NOTIMPL;
 }
-}  // namespace
 
-HRESULT KVRGUIManager::CreateListBox(const char*, const Rect*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::GetListBox(const char*, IKVRGUIListBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::CreateCheckBox(const char*, const Rect*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::GetCheckBox(const char*, IKVRGUICheckBox** out) { return NotYetAvailable(out); }
-HRESULT KVRGUIManager::CreateProgressBar(const char*, const Rect*, IKVRGUIProgressBar** out) {
-  return NotYetAvailable(out);
+HRESULT KVRGUIManager::GetListBox(const char*, IKVRGUIListBox** out) {
+  if (out != nullptr) *out = nullptr;
+  return E_NOTIMPL;
 }
-HRESULT KVRGUIManager::GetProgressBar(const char*, IKVRGUIProgressBar** out) { return NotYetAvailable(out); }
 
 HRESULT KVRGUIManager::RemoveControl(const char* name) {
   pendingRemovals.push_back(CalcCRC32(OrEmpty(name).c_str()));
