@@ -69,14 +69,17 @@ bool SkyCube::Build(IRenderer* renderer, uint8_t alpha) {
   return true;
 }
 
-SkyCube::~SkyCube() {
+void SkyCube::Release() {
   for (int f = 5; f >= 0; --f) {
     if (handles[f]) handles[f]->Release();
+    handles[f] = nullptr;
     if (faces[f]) faces[f]->Release();
     if (textures[f]) textures[f]->Release();
     if (meshes[f]) meshes[f]->Release();
+    faces[f] = nullptr, textures[f] = nullptr, meshes[f] = nullptr;
   }
   if (box) box->Release();
+  box = nullptr;
 }
 
 int SkyFaceAt(const D3DXMATRIX& view, const D3DXMATRIX& projection, int x, int y, int width, int height) {

@@ -14,7 +14,9 @@ struct SkyCube {
 
   // False when any object could not be made; what was made is released by the destructor.
   bool Build(IRenderer* renderer, uint8_t alpha = 0xFF);
-  ~SkyCube();
+  // Releases everything held (also done by the destructor).
+  void Release();
+  ~SkyCube() { Release(); }
 
   IRenderer::IMesh* meshes[6] = {};
   IRenderer::ITexture2D* textures[6] = {};
