@@ -5,10 +5,12 @@
 #include <kvr_d3d9_host.h>
 #include <kvr_win32_host.h>
 
+#include "object_tables.h"
 #include "renderer_exports.h"
 
 IRenderer* RecordingRenderer::renderer = nullptr;
 IKvrRendererTestHooks* RecordingRenderer::hooks = nullptr;
+CaptureLogger RecordingRenderer::log;
 
 namespace {
 
@@ -35,6 +37,7 @@ void RecordingRenderer::SetUpTestSuite() {
   KvrD3D9SetBackend(KVR_D3D9_BACKEND_RECORDING);
   renderer = StartRenderer(windows[0]);
   ASSERT_NE(renderer, nullptr);
+  renderer->SetLogger(&log);
   ASSERT_EQ(renderer->QueryInterface(IID_IKvrRendererTestHooks, reinterpret_cast<void**>(&hooks)), S_OK);
 }
 
@@ -55,12 +58,8 @@ void RecordingRenderer::TearDownTestSuite() {
 
 void RecordingRenderer::SetUp() {
   ASSERT_NE(renderer, nullptr);
-  renderer->SetLogger(&log);
+  log.lines.clear();
   ClearTrace();
-}
-
-void RecordingRenderer::TearDown() {
-  if (renderer) renderer->SetLogger(nullptr);
 }
 
 std::vector<std::string> RecordingRenderer::Trace(const std::string& prefix) {
@@ -80,32 +79,7 @@ KvrSceneObjectValues RecordingRenderer::Read(IUnknown* object) {
 }
 
 IRenderer::IMesh* RecordingRenderer::MakeMesh(uint32_t layout, const std::vector<float>& positions) {
-  const uint32_t corners = uint32_t(positions.size() / 3);
-  std::vector<uint32_t> indices(corners);
-  for (uint32_t i = 0; i < corners; ++i) indices[i] = i;
-  const std::vector<float> zeros(corners * 3, 0.0f);
-  const uint32_t* streams[3] = {indices.data(), indices.data(), indices.data()};
-  const uint32_t counts[3] = {corners, corners, corners};
-  IRenderer::IMesh* mesh = nullptr;
-  HRESULT hr = E_FAIL;
-  switch (layout) {
-    case 0:
-      hr = renderer->CreateMeshPure(streams, counts, corners, positions.data(), 0, &mesh);
-      break;
-    case 1:
-      hr = renderer->CreateMeshTextured_1VB(streams, counts, corners, positions.data(), 0, zeros.data(), 2, &mesh);
-      break;
-    case 2:
-      hr = renderer->CreateMeshTexNormal(streams, counts, corners, positions.data(), 0, zeros.data(), 1, zeros.data(),
-                                         2, &mesh);
-      break;
-    default:
-      hr = renderer->CreateMeshTexTBN(streams, counts, corners, positions.data(), 0, zeros.data(), 0, zeros.data(), 0,
-                                      zeros.data(), 1, zeros.data(), 2, &mesh);
-      break;
-  }
-  EXPECT_EQ(hr, S_OK);
-  return mesh;
+  return MakeMeshOf(renderer, layout, positions);
 }
 
 IRenderer::ITexture2D* RecordingRenderer::MakeTexture(uint32_t argb) {
@@ -119,9 +93,4 @@ IRenderer::ITexture2D* RecordingRenderer::MakeTexture(uint32_t argb) {
   IRenderer::ITexture2D* texture = nullptr;
   EXPECT_EQ(renderer->CreateTextures(1, &desc, &level, &texture), S_OK);
   return texture;
-}
-
-ULONG RefCount(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
 }

@@ -25,7 +25,6 @@ class RecordingRenderer : public ::testing::Test {
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
-  void TearDown() override;
 
   // Lines of the call trace since the test began (or since the last ClearTrace) that start with
   // `prefix`.
@@ -40,8 +39,6 @@ class RecordingRenderer : public ::testing::Test {
 
   static IRenderer* renderer;
   static IKvrRendererTestHooks* hooks;
-  CaptureLogger log;
+  // The renderer's logger for the whole suite (it logs until it is destroyed); emptied per test.
+  static CaptureLogger log;
 };
-
-// A reference count without changing it.
-ULONG RefCount(IUnknown* object);

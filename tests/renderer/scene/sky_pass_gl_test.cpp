@@ -9,6 +9,7 @@
 #include <CEvent.h>
 #include <IEventSystem.h>
 
+#include "object_tables.h"
 #include "render2d_fixture.h"
 #include "sky_cube.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr uint32_t kClear = 0xFF333333;
 
-ULONG RefCount(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
 constexpr int kFront = 5;  // -Z, the face the camera looks at
 constexpr uint32_t kFrontColour = SkyCube::kColours[kFront];
 
@@ -205,6 +202,13 @@ TEST_F(SkyPass, FailingDeviceCalls) {
     EXPECT_EQ(Centre(), kFrontColour) << c.method;
     EXPECT_EQ(SkyDraws(), 5) << c.method;
   }
+}
+
+// The object tables through the real core.
+TEST_F(SkyPass, ObjectTables) {
+  log.lines.clear();
+  CheckDefaultsOfEveryObject(renderer, hooks, log);
+  CheckQueryInterfaceOfEveryClass(renderer, log);
 }
 
 // While the device is lost RenderScene answers D3DERR_DEVICELOST without an entry; after
