@@ -377,6 +377,44 @@ TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
 }
 
+// data.zip missing, empty, cut in half or with bytes flipped through its entries: the log names the
+// archive and the reason in one error line, and the game runs its frames and ends as usual.
+TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
+  const std::string whole = game_test::ReadFile(game_test::kBin + "/data.zip");
+  ASSERT_GT(whole.size(), 1000u);
+  std::string flipped = whole;
+  for (size_t i = flipped.size() / 4; i < 3 * flipped.size() / 4; i += 97) flipped[i] = static_cast<char>(~flipped[i]);
+  struct Case {
+    const char* what;
+    bool written;
+    std::string bytes;
+    const char* reason;  // null: depends on what the flipped bytes hit
+  };
+  const Case cases[] = {
+      {"missing", false, "", "not found."},
+      {"empty", true, "", "not a zip archive."},
+      {"truncated", true, whole.substr(0, whole.size() / 2), "not a zip archive."},
+      {"flipped", true, flipped, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -f '" + dir + "/data.zip' '" + dir + "/kvr.log'").c_str());
+    UseData(game_test::kBin + "/data.zip");
+    std::remove((dir + "/data.zip").c_str());
+    if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
+    EXPECT_EQ(Run(60, {}, 60), 0);
+    const std::string log = Log();
+    const std::string prefix = "Cannot open archive \"data.zip\": ";
+    const size_t at = log.find(prefix);
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find(prefix, at + 1), std::string::npos) << "named more than once";
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    if (c.reason != nullptr) EXPECT_EQ(line, prefix + c.reason);
+    else EXPECT_NE(line.find("damaged"), std::string::npos) << line;
+    EXPECT_NE(log.find(kLogFreed), std::string::npos);
+  }
+}
+
 // The sounds as the audio device played them, with no music in the folder: the lengths of the
 // stretches of sound in the device's mix, in samples at 44.1 kHz, and those of the WAV files.
 std::vector<size_t> SoundStretches(const std::vector<int16_t>& stereo, int channels, size_t rate) {
