@@ -199,6 +199,9 @@ class CKVRRenderer : public CRefCount, public IRenderer {
  public:
   // Vertex declarations (created by OnCreateDevice in this order).
   IDirect3DVertexDeclaration9* decl_texture_quads = nullptr;
+  // 0,1,2, 2,1,3 for each quad of a textured draw, grown as needed up to kQuadsPerDraw quads.
+  static constexpr size_t kQuadsPerDraw = 16384;
+  std::vector<uint16_t> quad_indices;
   IDirect3DVertexDeclaration9* decl_2D_primitives = nullptr;
   IDirect3DVertexDeclaration9* decl_3D_sprites = nullptr;
   IDirect3DVertexDeclaration9* decl_vector_image_points = nullptr;
