@@ -5,7 +5,7 @@
 // Each benchmark runs in a process of its own (the program starts itself once per benchmark and
 // run), so neither side inherits the other's heap; the runs alternate between the sides and the
 // ratios are printed per run with their median and spread. KVR_BENCH_RUNS sets the number of
-// runs (default 3). On Mesa's software GL both sides run with the layer's heap settings
+// runs (default 5). On Mesa's software GL both sides run with the layer's heap settings
 // (KvrD3D9SettleHeapForSoftwareGl); KVR_D3D9_DEFAULT_HEAP=1 turns them off on both.
 // Run: SDL_VIDEODRIVER=offscreen build/bench/bench_d3d9
 #include <GL/glcorearb.h>
@@ -265,8 +265,9 @@ class TimeReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs `name` alone in a new process of this program; its time in ns, or a negative number.
-double RunAlone(const char* self, const std::string& name) {
-  const std::string command = std::string("KVR_BENCH_CHILD=1 '") + self + "' --benchmark_filter='^" + name + "$' 2>&1";
+double RunAlone(const char* self, const std::string& name, const std::string& options) {
+  const std::string command =
+      std::string("KVR_BENCH_CHILD=1 '") + self + "'" + options + " --benchmark_color=false --benchmark_filter='^" + name + "(/.*)?$' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   double time = -1;
@@ -274,7 +275,8 @@ double RunAlone(const char* self, const std::string& name) {
   while (std::fgets(line, sizeof line, pipe)) {
     char found[128];
     double ns = 0;
-    if (std::sscanf(line, "kvr_time %127s %lf", found, &ns) == 2 && name == found)
+    const char* mark = std::strstr(line, "kvr_time ");
+    if (mark && std::sscanf(mark, "kvr_time %127s %lf", found, &ns) == 2 && std::string(found).rfind(name, 0) == 0)
       time = ns;
     else
       std::fputs(line, stdout);
@@ -291,6 +293,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The benchmark library's own options go to every child as given.
+  std::string options;
+  for (int i = 1; i < argc; ++i) options += std::string(" '") + argv[i] + "'";
   benchmark::Initialize(&argc, argv);
   if (std::getenv("KVR_BENCH_CHILD")) {
     TimeReporter reporter;
@@ -299,14 +304,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const char* runsText = std::getenv("KVR_BENCH_RUNS");
-  const int runs = std::max(1, runsText ? std::atoi(runsText) : 3);
+  const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
   const char* pairs[2][2] = {{"DrawCallsDirect3D", "DrawCallsBareGl"}, {"FrameDirect3D", "FrameBareGl"}};
   const double goals[2] = {1.3, 1.6};
   for (int p = 0; p < 2; ++p) {
     std::vector<double> ours, peer, ratios;
     for (int r = 0; r < runs; ++r) {
-      ours.push_back(RunAlone(argv[0], pairs[p][0]));
-      peer.push_back(RunAlone(argv[0], pairs[p][1]));
+      ours.push_back(RunAlone(argv[0], pairs[p][0], options));
+      peer.push_back(RunAlone(argv[0], pairs[p][1], options));
       if (ours.back() < 0 || peer.back() < 0) {
         std::fprintf(stderr, "%s or %s did not run\n", pairs[p][0], pairs[p][1]);
         return 1;
