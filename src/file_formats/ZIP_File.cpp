@@ -29,7 +29,7 @@ ZIP_File::ZIP_File(const std::string& name, std::shared_ptr<ZipArchive> source) 
 
 ZIP_File::~ZIP_File() {
   CloseEntry();
-  if (archive_ != nullptr) unzClose(archive_);
+  if (archive_ != nullptr) source_->ReturnHandle(archive_);
 }
 
 bool ZIP_File::Damaged(int minizipError) { return Damaged(DamagedReason(minizipError).c_str()); }

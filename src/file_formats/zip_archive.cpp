@@ -74,7 +74,10 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path, std::share
   return archive;
 }
 
-ZipArchive::~ZipArchive() { close(fd_); }
+ZipArchive::~ZipArchive() {
+  for (unzFile handle : idle_) unzClose(handle);
+  close(fd_);
+}
 
 bool ZipArchive::SameFileAs(const struct stat& s) const {
   return s.st_dev == status_.st_dev && s.st_ino == status_.st_ino && s.st_size == status_.st_size &&
@@ -88,8 +91,14 @@ const unz64_file_pos* ZipArchive::Find(const char* name, size_t length) const {
   return it == index_.end() ? nullptr : &it->second;
 }
 
-unzFile ZipArchive::OpenEntry(const unz64_file_pos& entry, const char* name) const {
-  unzFile handle = OpenArchive(fd_, size());
+unzFile ZipArchive::OpenEntry(const unz64_file_pos& entry, const char* name) {
+  unzFile handle = nullptr;
+  if (!idle_.empty()) {
+    handle = idle_.back();
+    idle_.pop_back();
+  } else {
+    handle = OpenArchive(fd_, size());
+  }
   if (handle == nullptr) {
     log_->Report(path_, "not a zip archive");
     return nullptr;
@@ -102,6 +111,13 @@ unzFile ZipArchive::OpenEntry(const unz64_file_pos& entry, const char* name) con
     return nullptr;
   }
   return handle;
+}
+
+void ZipArchive::ReturnHandle(unzFile handle) {
+  if (idle_.size() < kIdleHandles)
+    idle_.push_back(handle);
+  else
+    unzClose(handle);
 }
 
 void ZipArchive::ReportDamagedEntry(const char* entry, const std::string& what) const {

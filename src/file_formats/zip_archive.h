@@ -1,6 +1,8 @@
 // An archive kept open by the zip file system: its descriptor, which the minizip handles of the
-// entries opened from it share, and a name -> entry index read once from the central directory,
-// so that opening an entry is a lookup. The entries' data are read by minizip.
+// entries opened from it share, a name -> entry index read once from the central directory, and
+// the handles of released entries kept for the next ones (minizip scans up to 64 KB of the file's
+// end for every handle it opens), so that opening an entry is a lookup. The entries' data are
+// read by minizip.
 #pragma once
 
 #include <minizip/unzip.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // The one error line per archive that cannot be read, shared by an archive's cache and its files.
 struct ZipFailureLog {
@@ -39,8 +42,10 @@ class ZipArchive {
   // The entry whose stored name matches `name` (see EntryKey); null when there is none.
   const unz64_file_pos* Find(const char* name, size_t length) const;
   // A minizip handle of its own with the entry current; null (the failure reported) when the
-  // archive no longer reads.
-  unzFile OpenEntry(const unz64_file_pos& entry, const char* name) const;
+  // archive no longer reads. Give it back with ReturnHandle when done.
+  unzFile OpenEntry(const unz64_file_pos& entry, const char* name);
+  // Takes back a handle of OpenEntry whose current entry is closed.
+  void ReturnHandle(unzFile handle);
   // Reports the archive as damaged at `entry` (once per archive, see ZipFailureLog).
   void ReportDamagedEntry(const char* entry, const std::string& what) const;
   uint64_t size() const { return static_cast<uint64_t>(status_.st_size); }
@@ -54,4 +59,6 @@ class ZipArchive {
   const struct stat status_;
   const std::shared_ptr<ZipFailureLog> log_;
   std::unordered_map<std::string, unz64_file_pos> index_;  // by EntryKey; the first of equal keys
+  std::vector<unzFile> idle_;  // handles given back, at most kIdleHandles
+  static constexpr size_t kIdleHandles = 4;
 };

@@ -11,8 +11,9 @@
 
 namespace {
 
-// Header reads are small; minizip reads entry data in blocks of 16 KB, which bypass the buffer.
-constexpr size_t kBufferSize = 8 * 1024;
+// Header reads are small and an open reads two headers: a small buffer keeps them cheap. minizip
+// reads entry data in blocks of 16 KB, which bypass the buffer.
+constexpr size_t kBufferSize = 2 * 1024;
 
 struct ArchiveStream {
   int fd = -1;
