@@ -3,15 +3,17 @@
 // module (32 channels retriggering every row, so 64 voices mix and ramp) and on the game's three
 // songs (6 to 8 channels). The peers run with their defaults and at the player's own settings
 // (44.1 kHz, linear interpolation, 16-bit, no dither: xmp -f 44100 -i linear, openmpt123
-// --samplerate 44100 --filter 2 --dither 0). Every program renders the song once, as long as xmp
-// plays it (the game's songs loop forever in our player, so xmrender is given that length), and
-// the rate counts the seconds of audio in each output file. The ratios to the faster peer are
-// printed at the end. Run: build/bench/xm_render_bench
+// --samplerate 44100 --filter 2 --dither 0). Every program renders at least kRenderSeconds of the
+// song looped (xmp -l -t, openmpt123 --repeat, xmrender --seconds), so that mixing and not the
+// start of a program is measured, and the rate counts the seconds of audio in each output file per second of the program's CPU time
+// (user and system, from the children's resource usage: wall time on a busy machine is mostly
+// waiting). The ratios to the faster peer are printed at the end. Run: build/bench/xm_render_bench
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,8 @@ const std::string& Folder() {
 }
 
 std::string ModulePath(const std::string& song) { return Folder() + "/" + song + ".xm"; }
+
+constexpr double kRenderSeconds = 120;
 
 // Seconds of audio in a PCM WAV file (data bytes / byte rate); 0 when it is not one.
 double WavSeconds(const std::string& path) {
@@ -108,17 +112,26 @@ void MixerInProcess(benchmark::State& state, std::string song) {
   ReportRate(state, blocks * static_cast<double>(kXmBlockFrames) / kXmRate);
 }
 
-// A player run as a program writing `out`; the rate counts the audio in the file it wrote.
+// CPU seconds, user and system, of the children this process has waited for.
+double ChildrenCpuSeconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// A player run as a program writing `out`; the rate counts the audio in the file it wrote per CPU
+// second of the program.
 void RunCommand(benchmark::State& state, const std::string& command, const std::string& out) {
   double seconds = 0;
   for (auto _ : state) {
     std::remove(out.c_str());
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ChildrenCpuSeconds();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError(("failed: " + command).c_str());
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(ChildrenCpuSeconds() - start);
     seconds = WavSeconds(out);
   }
   ReportRate(state, seconds);
@@ -127,18 +140,22 @@ void RunCommand(benchmark::State& state, const std::string& command, const std::
 void Xmrender(benchmark::State& state, std::string song) {
   const std::string out = Folder() + "/" + song + ".xmrender.wav";
   RunCommand(state, std::string(KVR_XMRENDER) + " " + ModulePath(song) + " " + out + " --quiet --seconds " +
-                        std::to_string(SongSeconds(song)), out);
+                        std::to_string(kRenderSeconds), out);
 }
 
 void Xmp(benchmark::State& state, std::string song, std::string options) {
   const std::string out = Folder() + "/" + song + ".xmp.wav";
-  RunCommand(state, "xmp --quiet " + options + " -o " + out + " " + ModulePath(song) + " >/dev/null 2>&1", out);
+  RunCommand(state, "xmp --quiet -l -t " + std::to_string(static_cast<int>(kRenderSeconds)) + " " + options + " -o " +
+                        out + " " + ModulePath(song) + " >/dev/null 2>&1", out);
 }
 
-// openmpt123 --render writes <module>.wav beside the module.
+// openmpt123 --render writes <module>.wav beside the module; --repeat n plays it n + 1 times.
 void Openmpt123(benchmark::State& state, std::string song, std::string options) {
-  RunCommand(state, "openmpt123 --quiet --render --no-float --force " + options + " " + ModulePath(song) +
-                        " >/dev/null 2>&1", ModulePath(song) + ".wav");
+  const double once = SongSeconds(song);
+  if (once <= 0) return state.SkipWithError("xmp did not play the module");
+  const int repeats = static_cast<int>(std::ceil(kRenderSeconds / once)) - 1;
+  RunCommand(state, "openmpt123 --quiet --render --no-float --force --repeat " + std::to_string(repeats) + " " +
+                        options + " " + ModulePath(song) + " >/dev/null 2>&1", ModulePath(song) + ".wav");
 }
 
 const char kXmpMatched[] = "-f 44100 -i linear";
@@ -166,7 +183,8 @@ class RateReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto rate = run.counters.find("x_realtime");
-      if (rate != run.counters.end() && !run.error_occurred) rates[run.benchmark_name()] = rate->second;
+      const std::string name = run.benchmark_name();
+      if (rate != run.counters.end() && !run.error_occurred) rates[name.substr(0, name.rfind("/manual_time"))] = rate->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
