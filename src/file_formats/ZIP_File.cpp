@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
 // Deflate cannot expand data by more than about 1032:1; a larger claimed size is a damaged or
