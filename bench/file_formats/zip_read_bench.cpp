@@ -10,6 +10,7 @@
 
 #include <map>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -137,6 +138,12 @@ void BM_CoreFileSystemZipOpenByName(benchmark::State& state) {
   CFileSystem fileSystem(&logger);
   C_ZIP_FileSystem* zip = new C_ZIP_FileSystem(nullptr);
   if (FAILED(fileSystem.RegisterFormat("zip", "zip", RESOURCE_KIND_ARCHIVE, zip))) state.SkipWithError("no zip");
+  // The first open reads the archive's directory once; it is timed on its own.
+  const auto first = std::chrono::steady_clock::now();
+  IFile* warm = nullptr;
+  if (fileSystem.Open((archive.path + ";" + archive.sample[0]).c_str(), &warm) != S_OK) state.SkipWithError("open failed");
+  if (warm != nullptr) warm->Release();
+  state.counters["first_open_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
   for (auto _ : state) {
     for (const std::string& name : archive.sample) {
       IFile* file = nullptr;
