@@ -1,13 +1,14 @@
 // Rendering speed in times real time: the player's mixer in process, and xmrender as a program
 // against the Debian players xmp and openmpt123 rendering the same module to a file, on the stress
 // module (32 channels retriggering every row, so 64 voices mix and ramp) and on the game's three
-// songs (6 to 8 channels). The peers run with their defaults and at the player's own settings
-// (44.1 kHz, linear interpolation, 16-bit, no dither: xmp -f 44100 -i linear, openmpt123
-// --samplerate 44100 --filter 2 --dither 0). Every program renders at least kRenderSeconds of the
-// song looped (xmp -l -t, openmpt123 --repeat, xmrender --seconds), so that mixing and not the
-// start of a program is measured, and the rate counts the seconds of audio in each output file per second of the program's CPU time
-// (user and system, from the children's resource usage: wall time on a busy machine is mostly
-// waiting). The ratios to the faster peer are printed at the end. Run: build/bench/xm_render_bench
+// songs. The peers run with their defaults and at the player's own settings (44.1 kHz, linear
+// interpolation, 16-bit, no dither: xmp -f 44100 -i linear, openmpt123 --samplerate 44100
+// --filter 2 --dither 0). Every program renders at least kRenderSeconds of the song looped (xmp -l
+// -t, openmpt123 --repeat, xmrender --seconds), so that mixing and not the start of a program is
+// measured, and the rate counts the seconds of audio in each output file per second of the
+// program's CPU time (user and system, from the children's resource usage: wall time on a busy
+// machine is mostly waiting). The ratios to the faster peer are printed at the end.
+// Run: build/bench/xm_render_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,7 +53,7 @@ const std::string& Folder() {
 
 std::string ModulePath(const std::string& song) { return Folder() + "/" + song + ".xm"; }
 
-constexpr double kRenderSeconds = 120;
+constexpr double kRenderSeconds = 600;
 
 // Seconds of audio in a PCM WAV file (data bytes / byte rate); 0 when it is not one.
 double WavSeconds(const std::string& path) {
