@@ -42,7 +42,8 @@ class HdrReader {
   size_t pos_ = 0;
 };
 
-// "-Y 4 +X 16": rows top first, pixels left to right (the only layout in use).
+// "-Y 4 +X 16": rows top first, pixels left to right (the only layout in use); what follows the
+// width (a CR, say) is ignored.
 bool ParseResolution(const std::string& line, uint64_t* w, uint64_t* h) {
   auto number = [&](size_t* at, uint64_t* v) {
     size_t b = *at;
@@ -52,9 +53,11 @@ bool ParseResolution(const std::string& line, uint64_t* w, uint64_t* h) {
     return true;
   };
   size_t at = 3;
-  if (line.compare(0, 3, "-Y ") != 0 || !number(&at, h) || line.compare(at, 4, " +X ") != 0) return false;
-  at += 4;
-  return number(&at, w) && at == line.size();
+  if (line.compare(0, 3, "-Y ") != 0 || !number(&at, h)) return false;
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (line.compare(at, 3, "+X ") != 0) return false;
+  at += 3;
+  return number(&at, w);
 }
 
 // Bytes of the shortest scanline a file of this width can hold.
