@@ -135,18 +135,18 @@ TEST(EffectPreprocessor, AnExpansionBombStopsAtTheSizeLimit) {
   const std::string bomb = test::ReadHostile("fx_macro_bomb.fx");
   PreprocessResult r = Preprocess("fx_macro_bomb.fx", bomb.data(), bomb.size(), {}, nullptr);
   EXPECT_EQ(r.result, E_FAIL);
-  EXPECT_NE(r.errors.find("fx_macro_bomb.fx(40): error: macro expansion produces more than 4194304 bytes of text"),
+  EXPECT_NE(r.errors.find("fx_macro_bomb.fx(40): error: macro expansion produces more than 1048576 bytes of text"),
             std::string::npos)
       << r.errors;
   EXPECT_LT(r.text.size(), 1000u);
 
   std::string doubling = "#define M1 x x\n";
-  for (int i = 2; i <= 18; ++i)
+  for (int i = 2; i <= 17; ++i)
     doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
-  doubling += "M18\n";  // 2^18 words, 512 KiB
+  doubling += "M17\n";  // 2^17 words, 256 KiB (effects expand to tens of KiB)
   r = Pp(doubling);
   EXPECT_EQ(r.result, S_OK) << r.errors;
-  EXPECT_EQ(r.text.size(), size_t{1} << 19);
+  EXPECT_EQ(r.text.size(), size_t{1} << 18);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxExpansionDepth = 64;
 // Nesting bounds the depth of an expansion, not its size: macros that double each other reach
 // gigabytes within 64 levels. All text that expansion produces in one run counts against this.
-constexpr size_t kMaxExpandedBytes = size_t{4} << 20;
+constexpr size_t kMaxExpandedBytes = size_t{1} << 20;
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
