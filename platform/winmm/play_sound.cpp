@@ -1,8 +1,8 @@
 // sndPlaySoundA: one process-wide voice of the shared audio device. A WAV file is loaded and
 // converted to the device format (16-bit stereo at the device rate) on the caller's thread, then
 // handed to the voice, which replaces whatever it was playing. WAV files are untrusted: SDL parses
-// them, and this layer also refuses oversized files, more than two channels, odd rates and overly
-// long sounds. The audio callback only reads the current buffer under the voice's mutex; buffers
+// them, and this layer also refuses oversized files, chunks larger than the file, more than two
+// channels, odd rates and overly long sounds. The audio callback only reads the current buffer under the voice's mutex; buffers
 // are freed on the caller's thread.
 #include <kvr_audio_host.h>
 
@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "wav_chunks.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ std::vector<int16_t> Load(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileBytes)
     return out;
+  if (!WavChunksFit(path, st.st_size)) return out;
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return out;
   SDL_AudioSpec spec{};

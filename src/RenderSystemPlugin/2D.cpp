@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CKVRRenderer.h"
+#include "int32_clamp.h"
 #include "renderer_log.h"
 #include "texture_target.h"
 
@@ -76,10 +77,6 @@ const PrimitiveMessages kPolygonMessages = {
 HRESULT EndFailedPass(ID3DXEffect* effect, HRESULT hr) {
   effect->EndPass();
   return hr;
-}
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, INT32_MIN), INT32_MAX));
 }
 
 }  // namespace

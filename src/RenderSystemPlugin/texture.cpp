@@ -355,7 +355,6 @@ HRESULT CKVRRenderer::CreateTexturesFromFileData(uint32_t count, const ImageFile
         data.resize(size);
         hr = stream->Read(data.data(), size);
       }
-      if (SUCCEEDED(hr)) hr = D3DXGetImageInfoFromFileInMemory(data.data(), size, &info);
       if (SUCCEEDED(hr)) {
         const UINT width = wanted.width ? wanted.width : D3DX_DEFAULT_NONPOW2;
         const UINT height = wanted.height ? wanted.height : D3DX_DEFAULT_NONPOW2;
@@ -365,7 +364,7 @@ HRESULT CKVRRenderer::CreateTexturesFromFileData(uint32_t count, const ImageFile
         const D3DFORMAT format = ToD3DTextureFormat(static_cast<TextureFormat>(wanted.format), &flag);
         object->pairFlag = flag;
         hr = D3DXCreateTextureFromFileInMemoryEx(device, data.data(), size, width, height, mips, 0, format,
-                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
                                                  &object->texture);
       }
       if (FAILED(hr)) {

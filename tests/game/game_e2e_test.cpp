@@ -370,6 +370,42 @@ TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
 }
 
+// Each input that once broke a reader, as cursor.png in data.zip (the D3DX layer picks the decoder
+// by content, so the name does not protect it): the texture fails with the renderer's and the
+// texture manager's entries, everything else loads, and the game runs its frames and ends.
+TEST_F(GameRun, EveryHostileInputAsTheCursorFailsOnlyThatTexture) {
+  const std::string variants = dir + "/variants";
+  std::system(("mkdir -p '" + variants + "'").c_str());
+  std::string others;
+  for (const char* entry : {"cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png", "penek.png",
+                            "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png", "flower2.png", "golud.png",
+                            "marrow.png", "planka.png", "bg2.jpg", "bg.jpg"})
+    others += " '" + game_test::kFlatData + "/" + entry + "'";
+  for (const char* entry : {"DrunkC_18.kft", "hvos.glow", "sun.glow", "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"})
+    others += " '" + std::string(KVR_DATA_DIR) + "/" + entry + "'";
+  for (const char* hostile : {"d3dx9/hostile/hdr_rle_truncated.hdr", "d3dx9/hostile/tga_header_only.png",
+                              "d3dx9/hostile/fx_unnamed_param.fx", "d3dx9/hostile/fx_unnamed_member.fx",
+                              "d3dx9/hostile/glslang_only.hlsl", "d3dx9/hostile/fx_macro_bomb.fx",
+                              "file_formats/hostile/kft_glyph_x_intmax.kft"}) {
+    SCOPED_TRACE(hostile);
+    game_test::WriteFile(variants + "/cursor.png", game_test::ReadFile(std::string(KVR_TESTS_SOURCE_DIR) + "/" + hostile));
+    std::remove((dir + "/data.zip").c_str());
+    std::remove((dir + "/kvr.log").c_str());
+    ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + variants + "/data.zip' '" + variants +
+                           "/cursor.png'" + others).c_str()),
+              0);
+    UseData(variants + "/data.zip");
+    EXPECT_EQ(Run(20, {}, 60), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("[error] failure to create texture 0"), std::string::npos) << log;
+    const std::string cursorFailed = "load texture **tex_cursor** failed: Error creating texture: **data.zip;cursor.png**.";
+    const size_t at = log.find(cursorFailed);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("failed", at + cursorFailed.size()), std::string::npos) << "only the cursor fails\n" << log;
+    EXPECT_NE(log.find(kLogFreed), std::string::npos);
+  }
+}
+
 TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
   // No data.zip and no sounds at all.
   Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");

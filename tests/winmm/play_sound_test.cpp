@@ -87,6 +87,9 @@ TEST(PlaySound, RefusesMissingAndHostileFilesSilently) {
   KvrSetSoundHook([](void*, const char* path, BOOL played) { calls.emplace_back(path, played); }, nullptr);
   const std::string good = Wav(Tone(440, 0.1), 1, 22050);
   std::string truncated = good.substr(0, 30), noData = good.substr(0, 44);
+  // A data chunk that claims 3.8 GB in a file of 4 KB (found by the fuzzer: SDL allocated it).
+  std::string claimsMore = good;
+  claimsMore.replace(40, 4, std::string("\xAC\x14\x00\xE2", 4));
   const std::vector<std::pair<const char*, std::string>> files = {
       {"empty.wav", ""},
       {"garbage.wav", std::string(300, '\x7f')},
@@ -94,6 +97,7 @@ TEST(PlaySound, RefusesMissingAndHostileFilesSilently) {
       {"nodata.wav", noData},
       {"three.wav", Wav(std::vector<int16_t>(300), 3, 22050)},
       {"slow.wav", Wav(std::vector<int16_t>(300), 1, 10)},
+      {"claims_more.wav", claimsMore},
   };
   for (const auto& [name, bytes] : files) EXPECT_FALSE(sndPlaySoundA(Save(name, bytes).c_str(), SND_ASYNC)) << name;
   EXPECT_FALSE(sndPlaySoundA((Folder() / "sound" / "missing.wav").c_str(), SND_ASYNC));
