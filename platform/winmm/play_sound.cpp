@@ -6,6 +6,7 @@
 // voice's mutex; buffers are freed on the caller's thread.
 #include <kvr_audio_convert.h>
 #include <kvr_audio_host.h>
+#include <kvr_win32_host.h>
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -97,7 +98,7 @@ bool Play(Voice& v, LPCSTR path, UINT flags) {
   if ((flags & SND_NOSTOP) && Playing(v)) return false;
   std::string file(path);
   std::replace(file.begin(), file.end(), '\\', '/');
-  auto sound = std::make_unique<std::vector<int16_t>>(Load(file));
+  auto sound = std::make_unique<std::vector<int16_t>>(Load(KvrReadablePath(file)));
   if (sound->empty()) return false;
   if (!v.sourceId) {
     v.sourceId = KvrAudioAddSource(Mix, &v);
