@@ -1,7 +1,11 @@
 // The real game, played headless as a player would meet it: frames read back from the GL device
 // through the core's screenshots, the music recorded from the wave output, the log and the exit
 // code. The flat-colour data set makes every probed pixel follow from the drawing formulas.
+#include <SDL.h>
+#include <kvr_audio_convert.h>
+
 #include <algorithm>
+#include <map>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include "autopilot.h"
@@ -345,6 +349,71 @@ TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
   EXPECT_EQ(Log().find(kLogStarted), std::string::npos);
 }
 
+// The game cannot run without its scenes plugin: missing or not a library, the run ends with
+// code 1, as it does without a renderer.
+TEST_F(GameRun, AMissingOrBrokenScenesPluginEndsTheGameWithCode1) {
+  UseData();
+  const std::string plugin = dir + "/libKVR_Scenes.so";
+  std::remove(plugin.c_str());
+  EXPECT_EQ(Run(5), 1) << "missing";
+  EXPECT_NE(Log().find("the game cannot run"), std::string::npos);
+  game_test::WriteFile(plugin, "not a library");
+  EXPECT_EQ(Run(5), 1) << "not a library";
+  EXPECT_NE(Log().find("the game cannot run"), std::string::npos);
+}
+
+// Writes that fail are not passed off as done: on a full device the screenshot is logged as not
+// written, and the log and each recording warn on stderr once.
+TEST_F(GameRun, FailedWritesOfTheScreenshotTheLogAndTheRecordingsAreReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  UseData();
+  symlink("/dev/full", (dir + "/kvr.log").c_str());
+  Script(kSkipIntro);
+  shots = "10:/dev/full";
+  ASSERT_EQ(Run(40, {"KVR_AUDIO_OUT_FILE=/dev/full", "KVR_WAVE_OUT_FILE=/dev/full"}), 0);
+  const std::string err = Stderr();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("KVR_SCREENSHOT: /dev/full not written"), 1) << err;
+  EXPECT_EQ(count("saved to /dev/full"), 0) << err;
+  EXPECT_EQ(count("writing the log file \"kvr.log\" failed"), 1) << err;
+  EXPECT_EQ(count("audio: writing /dev/full failed"), 2) << err;  // the music's and the mix's
+}
+
+// Started from another folder, the game finds its data beside its executable: the menu is drawn
+// as in the game's own folder, its music plays, and the log is written where the game runs.
+TEST_F(GameRun, StartedFromAnotherFolderTheGameFindsItsDataBesideItself) {
+  UseData(game_test::kBin + "/data.zip");
+  Script(kSkipIntro);
+  const std::string homeShot = Shot(25);
+  ASSERT_EQ(Run(30), 0);
+  executable = game_test::kGame;
+  workingFolder = dir + "/elsewhere";
+  ASSERT_EQ(mkdir(workingFolder.c_str(), 0755), 0);
+  const std::string awayShot = dir + "/away.png", music = dir + "/music.wav";
+  shots = "25:" + awayShot;
+  ASSERT_EQ(Run(30, {"KVR_WAVE_OUT_FILE=" + music}), 0);
+  const Image home(homeShot), away(awayShot);
+  ASSERT_FALSE(home.Empty());
+  ASSERT_FALSE(away.Empty());
+  size_t lit = 0, differing = 0;
+  for (int y = 0; y < home.height; ++y)
+    for (int x = 0; x < home.width; ++x) {
+      const uint8_t *a = home.At(x, y), *b = away.At(x, y);
+      lit += a[0] + a[1] + a[2] > 60;
+      differing += std::abs(a[0] - b[0]) > 8 || std::abs(a[1] - b[1]) > 8 || std::abs(a[2] - b[2]) > 8;
+    }
+  const size_t pixels = static_cast<size_t>(home.width) * home.height;
+  EXPECT_GT(lit, pixels / 2) << "the menu is not drawn at home";
+  EXPECT_LT(differing, pixels / 100) << "the menu started elsewhere differs";
+  std::vector<int16_t> heard;
+  EXPECT_TRUE(xmw::ReadWav(music, heard) && !heard.empty()) << "no music";
+  EXPECT_FALSE(game_test::ReadFile(workingFolder + "/kvr.log").empty());
+}
+
 // A broken or incomplete data set never crashes the game: it plays on with what it has.
 TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
   const std::string variants = dir + "/variants";
@@ -372,6 +441,7 @@ TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
 
 TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
   // No data.zip and no sounds at all.
+  OwnCopy();
   Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");
   EXPECT_EQ(Run(300), 0);
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
@@ -431,6 +501,75 @@ TEST_F(GameRun, SpaceSkipsTheIntroSounds) {
   std::vector<int16_t> heard;
   ASSERT_TRUE(xmw::ReadWav(mix, heard));
   ExpectStretches(SoundStretches(heard, 2, 44100), {"uu.wav"});
+}
+
+// Every sound effect of a scripted run is heard to its last frame: in the device's mix, with no
+// music and no speech to cover them, each one plays its whole converted length (frames x 44100 /
+// 22050) unless another sound replaces it. The intro plays psix and bil, the menu uu, the level
+// collide (and psix when a mushroom falls).
+TEST_F(GameRun, EverySoundEffectIsHeardToItsLastFrame) {
+  UseData(game_test::kFlatData + "/data.zip", {"menu.xm", "normal.xm", "paranoy.xm"});
+  constexpr int kMenu = 821, kStartClick = 1180, kLaunch = kStartClick + 5;
+  const auto window = MainWindowAt(kStartClick - kMenu);
+  Script(ClickAt(kStartClick, window.first + 135, window.second + 75) + std::to_string(kLaunch) + " key 57 down\n");
+  const std::string mix = dir + "/mix.wav";
+  // 5 ms a frame, 5 ms a tick: collide.wav sounds at most every 100 frames, longer than it lasts.
+  // No speech data: the voice is silent.
+  ASSERT_EQ(Run(1500, {"KVR_FRAME_MS=5", "KVR_TICK_MS=5", "ESPEAK_DATA_PATH=" + dir, "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  const size_t frames = heard.size() / 2;
+
+  struct Sound {
+    const char* name;
+    std::vector<int16_t> pcm;  // as the device plays it
+    size_t loud = 0;           // its first frame well above silence
+  };
+  std::vector<Sound> sounds;
+  for (const char* name : {"psix.wav", "bil.wav", "uu.wav", "collide.wav"}) {
+    std::vector<int16_t> mono;
+    ASSERT_TRUE(xmw::ReadWav(game_test::kBin + "/sound/" + name, mono));
+    KvrAudioConverter convert(AUDIO_S16LSB, 1, 22050);
+    Sound s{name, std::vector<int16_t>(4 * mono.size() + 64)};
+    ASSERT_TRUE(convert.Put(mono.data(), static_cast<int>(mono.size() * 2)) && convert.Finish());
+    s.pcm.resize(static_cast<size_t>(convert.Get(s.pcm.data(), static_cast<int>(s.pcm.size()))));
+    ASSERT_EQ(s.pcm.size(), 2 * (mono.size() * 44100 / 22050)) << name;
+    while (s.loud < s.pcm.size() / 2 && std::abs(s.pcm[2 * s.loud]) < 1000) ++s.loud;
+    sounds.push_back(std::move(s));
+  }
+  // How many frames from `at` on follow the sound.
+  auto follows = [&](const Sound& s, size_t at, size_t limit) {
+    size_t n = 0;
+    for (; n < std::min(limit, s.pcm.size() / 2) && at + n < frames; ++n) {
+      bool same = true;
+      for (int c = 0; c < 2; ++c) {
+        const size_t i = 2 * (at + n) + c;
+        same = same && std::abs(heard[i] - s.pcm[2 * n + c]) <= 2;
+      }
+      if (!same) break;
+    }
+    return n;
+  };
+  struct Start {
+    size_t frame;
+    const Sound* sound;
+  };
+  std::vector<Start> starts;
+  for (const Sound& s : sounds)
+    for (size_t f = 0; f + s.loud + 64 < frames; ++f)
+      if (follows(s, f, s.loud + 64) == s.loud + 64) starts.push_back({f, &s}), f += s.loud + 64;
+  std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.frame < b.frame; });
+  std::map<std::string, int> whole;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const Start& start = starts[i];
+    const size_t length = start.sound->pcm.size() / 2;
+    const size_t next = i + 1 < starts.size() ? starts[i + 1].frame : frames;
+    if (next < start.frame + length) continue;  // replaced by the next sound
+    EXPECT_GE(follows(*start.sound, start.frame, length) + 1, length)
+        << start.sound->name << " at frame " << start.frame << " is cut short";
+    ++whole[start.sound->name];
+  }
+  for (const Sound& s : sounds) EXPECT_GE(whole[s.name], 1) << s.name << " was never heard whole";
 }
 
 // The music as the wave output played it: each song's first ring of blocks is exactly what
