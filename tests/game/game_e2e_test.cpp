@@ -598,6 +598,7 @@ struct ClearingRun {
   std::string script;
   int lateTuneUpdate = -1;  // the update that took the score past 50
   int clearUpdate = -1;     // the update that found no brick left
+  std::vector<int> scores;  // the score after each update
 };
 
 ClearingRun PlanFirstLevel(int playFrame) {
@@ -620,6 +621,7 @@ ClearingRun PlanFirstLevel(int playFrame) {
     }
     const bool empty = std::none_of(level->Bricks().begin(), level->Bricks().end(), [](const Brick& b) { return b.alive; });
     level->Update();
+    run.scores.push_back(level->Score());
     if (run.lateTuneUpdate < 0 && level->Score() > 50) run.lateTuneUpdate = i;
     if (empty) run.clearUpdate = i;
     if (level->Lives() != 3) break;  // the plan holds only while no ball is lost
@@ -659,6 +661,158 @@ TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
   const size_t late = Find(heard, paranoy, first + normal.size());
   ASSERT_NE(late, std::string::npos) << "paranoy.xm was not heard as rendered";
   EXPECT_NE(Find(heard, normal, late + paranoy.size()), std::string::npos) << "the new level's music was not heard";
+}
+
+// Relative luminance of an sRGB pixel, as the usual contrast ratio takes it.
+double Luminance(const uint8_t* p) {
+  auto linear = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// A light text of a frame and its contrast ratio with the backdrop right around it.
+struct TextContrast {
+  int x, y;  // the top left of its box
+  double ratio;
+};
+
+// The light texts of a frame: what the font adds to the same frame drawn without it, grouped by
+// nearness into lines. Each line's contrast is the median luminance of its inked pixels against
+// the median luminance of the textless frame in the line's box.
+std::vector<TextContrast> LightTexts(const Image& with, const Image& without) {
+  constexpr int kCell = 8, kInk = 40;
+  const int columns = with.width / kCell, rows = with.height / kCell;
+  auto diff = [&](int x, int y) {
+    const uint8_t *a = with.At(x, y), *b = without.At(x, y);
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+  };
+  std::vector<int> inked(static_cast<size_t>(columns) * rows, 0);
+  for (int y = 0; y < rows * kCell; ++y)
+    for (int x = 0; x < columns * kCell; ++x)
+      if (diff(x, y) > kInk) inked[static_cast<size_t>(y / kCell) * columns + x / kCell] = 1;
+  std::vector<TextContrast> texts;
+  for (size_t seed = 0; seed < inked.size(); ++seed) {
+    if (inked[seed] != 1) continue;
+    // One line: the inked cells reachable through neighbouring cells.
+    std::vector<size_t> cells = {seed}, todo = {seed};
+    inked[seed] = 2;
+    while (!todo.empty()) {
+      const size_t at = todo.back();
+      todo.pop_back();
+      const int cx = static_cast<int>(at % columns), cy = static_cast<int>(at / columns);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = cx + dx, ny = cy + dy;
+          if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+          const size_t next = static_cast<size_t>(ny) * columns + nx;
+          if (inked[next] == 1) inked[next] = 2, cells.push_back(next), todo.push_back(next);
+        }
+    }
+    int left = with.width, top = with.height, right = 0, bottom = 0, strongest = 0;
+    for (size_t cell : cells) {
+      const int cx = static_cast<int>(cell % columns) * kCell, cy = static_cast<int>(cell / columns) * kCell;
+      left = std::min(left, cx), top = std::min(top, cy);
+      right = std::max(right, cx + kCell), bottom = std::max(bottom, cy + kCell);
+      for (int y = cy; y < cy + kCell; ++y)
+        for (int x = cx; x < cx + kCell; ++x) strongest = std::max(strongest, diff(x, y));
+    }
+    std::vector<double> ink, backdrop;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        if (diff(x, y) * 10 >= strongest * 6) ink.push_back(Luminance(with.At(x, y)));
+        backdrop.push_back(Luminance(without.At(x, y)));
+      }
+    if (ink.size() < 20) continue;  // a speck, not a text
+    const double text = Median(ink), around = Median(backdrop);
+    if (text > around) texts.push_back({left, top, (text + 0.05) / (around + 0.05)});
+  }
+  return texts;
+}
+
+// Every white text the game draws reads clearly on the game's own pictures: in Play at scores 0,
+// 50 and 90, at game over and in the pause window, each light text is at least 4.5:1 against its
+// backdrop. Each frame is shot twice, with the game's font and with no font at all, so the texts
+// are exactly what the font adds.
+TEST_F(GameRun, WhiteTextsReadClearlyOnTheGamesPictures) {
+  constexpr int kStartClick = 20, kPlay = kStartClick + 1;
+  const ClearingRun plan = PlanFirstLevel(kPlay);
+  auto firstUpdate = [&](int score) {
+    for (size_t i = 95; i < plan.scores.size(); ++i)
+      if (plan.scores[i] >= score) return static_cast<int>(i);
+    return -1;
+  };
+  const int at50 = firstUpdate(50), at90 = firstUpdate(90);
+  ASSERT_GT(at50, 0);
+  ASSERT_GT(at90, 0) << "the autopilot did not reach 90";
+  // Unsteered, the first ball falls past the paddle: game over is drawn while it falls on.
+  int lost = -1;
+  {
+    game_test::FakeEngine engine;
+    g_engine = &engine;
+    game* level = new game;
+    level->ChangeState(STATE_PLAY);
+    engine.input.held.insert(game_test::kSpace);
+    for (int i = 0; i < 5000 && lost < 0; ++i) {
+      level->Update();
+      if (level->BallY() > 700) lost = i;
+    }
+    delete level;
+    g_engine = nullptr;
+  }
+  ASSERT_GT(lost, 95);
+  const std::string textless = dir + "/textless.zip";
+  std::string files;
+  for (const char* entry : {"cursor.png", "cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png",
+                            "penek.png", "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png", "flower2.png",
+                            "golud.png", "marrow.png", "planka.png", "bg2.jpg", "bg.jpg", "hvos.glow", "sun.glow",
+                            "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"})
+    files += " '" + std::string(KVR_DATA_DIR) + "/" + entry + "'";
+  ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + textless + "'" + files).c_str()), 0);
+
+  struct Frame {
+    const char* what;
+    int frame;
+  };
+  const std::string click = kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90);
+  const int pauseFrame = kPlay + at90 + 2;  // Esc, with the ball in flight
+  const std::vector<std::pair<std::string, std::vector<Frame>>> runs = {
+      {click + plan.script + std::to_string(pauseFrame) + " key 1 down\n" + std::to_string(pauseFrame + 1) +
+           " key 1 up\n",
+       {{"score 0", kPlay + 95}, {"score 50", kPlay + at50}, {"score 90", kPlay + at90}, {"pause", pauseFrame + 6}}},
+      {click + std::to_string(kPlay) + " key 57 down\n", {{"game over", kPlay + lost + 1}}},
+  };
+  OwnCopy();
+  for (const auto& [script, frames] : runs) {
+    Script(script);
+    for (const std::string& zip : {game_test::kBin + "/data.zip", textless}) {
+      std::remove((dir + "/data.zip").c_str());
+      symlink(zip.c_str(), (dir + "/data.zip").c_str());
+      shots.clear();
+      for (const Frame& f : frames) Shot(f.frame);
+      ASSERT_EQ(Run(frames.back().frame + 1), 0);
+      for (const Frame& f : frames) {
+        const std::string shot = dir + "/frame" + std::to_string(f.frame) + ".png";
+        ASSERT_EQ(std::rename(shot.c_str(), (shot + (zip == textless ? ".textless" : ".text")).c_str()), 0);
+      }
+    }
+    for (const Frame& f : frames) {
+      const std::string shot = dir + "/frame" + std::to_string(f.frame) + ".png";
+      const Image with(shot + ".text"), without(shot + ".textless");
+      ASSERT_FALSE(with.Empty() || without.Empty()) << f.what;
+      const std::vector<TextContrast> texts = LightTexts(with, without);
+      EXPECT_FALSE(texts.empty()) << f.what << ": no light text found";
+      for (const TextContrast& t : texts)
+        EXPECT_GE(t.ratio, 4.5) << f.what << ": the text at (" << t.x << ", " << t.y << ")";
+    }
+  }
 }
 
 TEST_F(GameRun, EachSongStartIsHeardExactlyAsXmrenderRendersIt) {
