@@ -503,30 +503,18 @@ TEST_F(GameRun, SpaceSkipsTheIntroSounds) {
   ExpectStretches(SoundStretches(heard, 2, 44100), {"uu.wav"});
 }
 
-// Every sound effect of a scripted run is heard to its last frame: in the device's mix, with no
-// music and no speech to cover them, each one plays its whole converted length (frames x 44100 /
-// 22050) unless another sound replaces it. The intro plays psix and bil, the menu uu, the level
-// collide (and psix when a mushroom falls).
-TEST_F(GameRun, EverySoundEffectIsHeardToItsLastFrame) {
-  UseData(game_test::kFlatData + "/data.zip", {"menu.xm", "normal.xm", "paranoy.xm"});
-  constexpr int kMenu = 821, kStartClick = 1180, kLaunch = kStartClick + 5;
-  const auto window = MainWindowAt(kStartClick - kMenu);
-  Script(ClickAt(kStartClick, window.first + 135, window.second + 75) + std::to_string(kLaunch) + " key 57 down\n");
-  const std::string mix = dir + "/mix.wav";
-  // 5 ms a frame, 5 ms a tick: collide.wav sounds at most every 100 frames, longer than it lasts.
-  // No speech data: the voice is silent.
-  ASSERT_EQ(Run(1500, {"KVR_FRAME_MS=5", "KVR_TICK_MS=5", "ESPEAK_DATA_PATH=" + dir, "KVR_AUDIO_OUT_FILE=" + mix}), 0);
-  std::vector<int16_t> heard;
-  ASSERT_TRUE(xmw::ReadWav(mix, heard));
-  const size_t frames = heard.size() / 2;
-
+// Every sound effect in `effects` (stereo at 44.1 kHz: the device's mix, less the music if any)
+// is heard to its last frame: each start of one of `names` is followed by its whole converted
+// length (frames x 44100 / 22050) unless another sound replaces it, and each is heard whole once.
+void ExpectSoundsWhole(const std::vector<int32_t>& effects, const std::vector<const char*>& names) {
+  const size_t frames = effects.size() / 2;
   struct Sound {
     const char* name;
     std::vector<int16_t> pcm;  // as the device plays it
     size_t loud = 0;           // its first frame well above silence
   };
   std::vector<Sound> sounds;
-  for (const char* name : {"psix.wav", "bil.wav", "uu.wav", "collide.wav"}) {
+  for (const char* name : names) {
     std::vector<int16_t> mono;
     ASSERT_TRUE(xmw::ReadWav(game_test::kBin + "/sound/" + name, mono));
     KvrAudioConverter convert(AUDIO_S16LSB, 1, 22050);
@@ -542,10 +530,7 @@ TEST_F(GameRun, EverySoundEffectIsHeardToItsLastFrame) {
     size_t n = 0;
     for (; n < std::min(limit, s.pcm.size() / 2) && at + n < frames; ++n) {
       bool same = true;
-      for (int c = 0; c < 2; ++c) {
-        const size_t i = 2 * (at + n) + c;
-        same = same && std::abs(heard[i] - s.pcm[2 * n + c]) <= 2;
-      }
+      for (int c = 0; c < 2; ++c) same = same && std::abs(effects[2 * (at + n) + c] - s.pcm[2 * n + c]) <= 2;
       if (!same) break;
     }
     return n;
@@ -570,6 +555,22 @@ TEST_F(GameRun, EverySoundEffectIsHeardToItsLastFrame) {
     ++whole[start.sound->name];
   }
   for (const Sound& s : sounds) EXPECT_GE(whole[s.name], 1) << s.name << " was never heard whole";
+}
+
+// A scripted run with no music and no speech to cover the effects: the intro plays psix and
+// bil, the menu uu, the level collide (and psix when a mushroom falls).
+TEST_F(GameRun, EverySoundEffectIsHeardToItsLastFrame) {
+  UseData(game_test::kFlatData + "/data.zip", {"menu.xm", "normal.xm", "paranoy.xm"});
+  constexpr int kMenu = 821, kStartClick = 1180, kLaunch = kStartClick + 5;
+  const auto window = MainWindowAt(kStartClick - kMenu);
+  Script(ClickAt(kStartClick, window.first + 135, window.second + 75) + std::to_string(kLaunch) + " key 57 down\n");
+  const std::string mix = dir + "/mix.wav";
+  // 5 ms a frame, 5 ms a tick: collide.wav sounds at most every 100 frames, longer than it lasts.
+  // No speech data: the voice is silent.
+  ASSERT_EQ(Run(1500, {"KVR_FRAME_MS=5", "KVR_TICK_MS=5", "ESPEAK_DATA_PATH=" + dir, "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  ExpectSoundsWhole(std::vector<int32_t>(heard.begin(), heard.end()), {"psix.wav", "bil.wav", "uu.wav", "collide.wav"});
 }
 
 // The music as the wave output played it: each song's first ring of blocks is exactly what
@@ -661,6 +662,25 @@ TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
   const size_t late = Find(heard, paranoy, first + normal.size());
   ASSERT_NE(late, std::string::npos) << "paranoy.xm was not heard as rendered";
   EXPECT_NE(Find(heard, normal, late + paranoy.size()), std::string::npos) << "the new level's music was not heard";
+}
+
+// The same with the music playing: the device's mix less what the wave output played, laid
+// where the music's start is found in the mix, holds the intro's effects and the menu's uu whole.
+TEST_F(GameRun, TheEffectsAreHeardWholeOverTheMusic) {
+  UseData();
+  const std::string mix = dir + "/mix.wav", music = dir + "/music.wav";
+  ASSERT_EQ(Run(1250, {"KVR_FRAME_MS=5", "ESPEAK_DATA_PATH=" + dir, "KVR_AUDIO_OUT_FILE=" + mix,
+                       "KVR_WAVE_OUT_FILE=" + music}),
+            0);
+  std::vector<int16_t> heard, played;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  ASSERT_TRUE(xmw::ReadWav(music, played));
+  ASSERT_GT(played.size(), 2u * 4096);
+  const size_t at = Find(heard, std::vector<int16_t>(played.begin(), played.begin() + 2 * 4096), 0);
+  ASSERT_NE(at, std::string::npos) << "the music's start is not in the mix";
+  std::vector<int32_t> effects(heard.begin(), heard.end());
+  for (size_t i = 0; i < played.size() && at + i < effects.size(); ++i) effects[at + i] -= played[i];
+  ExpectSoundsWhole(effects, {"psix.wav", "bil.wav", "uu.wav"});
 }
 
 // Relative luminance of an sRGB pixel, as the usual contrast ratio takes it.
