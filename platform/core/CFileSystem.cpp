@@ -23,22 +23,21 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
 }
 
-std::string NativePath(std::string path) {
+std::string Slashed(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
-  return KvrReadablePath(path);
+  return path;
 }
+
+std::string NativePath(const std::string& path) { return KvrReadablePath(Slashed(path)); }
 
 // An archive path as the archive can open it: "data.zip;x.png" names the data.zip beside the
 // executable when the working directory has none; otherwise the path stays as given.
 std::string ArchivePath(const std::string& path) {
   const size_t semicolon = path.find(';');
-  const std::string archive = path.substr(0, semicolon);
-  std::string native = archive;
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  const std::string found = KvrReadablePath(native);
-  return found == native ? path : found + path.substr(semicolon);
+  const std::string archive = Slashed(path.substr(0, semicolon));
+  const std::string found = KvrReadablePath(archive);
+  return found == archive ? path : found + path.substr(semicolon);
 }
 
 bool IsReaderKind(ResourceKind kind) {

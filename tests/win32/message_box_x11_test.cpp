@@ -86,41 +86,17 @@ bool FindContent(const Shot& s, Content* c) {
   return most > 500;
 }
 
-TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
-  if (!game_test::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is not installed";
-  const game_test::XvfbDisplay display;
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const pid_t manager = Spawn(display.Name(), [] {
-    execlp("openbox", "openbox", nullptr);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // A desktop session without a UTF-8 locale in its environment.
-  const pid_t box = Spawn(display.Name(), [] {
-    for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "KVR_MSGBOX", "WAYLAND_DISPLAY"}) unsetenv(name);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    MessageBoxA(nullptr, kQuestion, kCaption, MB_YESNO | MB_ICONQUESTION);
-  });
-  const std::string path = testing::TempDir() + "message_box_x11.png";
-  Shot shot;
+// How many character cells the body's ink spans, measured in the cells of the "Yes" button's
+// caption; -1 when the shot shows no box with text above its buttons. Text pixels are grey and
+// much lighter than the content's background; rows of them form bands, the body first and the
+// buttons' captions last.
+double BodyCharacters(const Shot& shot) {
   Content content{};
-  bool found = false;
-  for (int attempt = 0; attempt < 50 && !found; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    shot = Grab(display.Name(), path);
-    found = !shot.rgb.empty() && FindContent(shot, &content);
-  }
-  Stop(box);
-  Stop(manager);
-  ASSERT_TRUE(found) << "no box on the screen: " << path;
-
-  // Text pixels: grey and much lighter than the content's background. Rows of them form bands:
-  // the body first, the buttons' captions last.
-  const uint8_t bg[3] = {uint8_t(content.background >> 16), uint8_t(content.background >> 8),
-                         uint8_t(content.background)};
+  if (shot.rgb.empty() || !FindContent(shot, &content)) return -1;
+  const int bg = content.background >> 16;
   auto text = [&](int x, int y) {
     const uint8_t* p = shot.At(x, y);
-    return p[0] > bg[0] + 90 && std::abs(p[0] - p[1]) < 24 && std::abs(p[1] - p[2]) < 24;
+    return p[0] > bg + 90 && std::abs(p[0] - p[1]) < 24 && std::abs(p[1] - p[2]) < 24;
   };
   std::vector<std::pair<int, int>> bands;  // first and last row
   for (int y = content.top; y <= content.bottom; ++y) {
@@ -129,7 +105,7 @@ TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
     if (any && (bands.empty() || bands.back().second != y - 1)) bands.push_back({y, y});
     if (any) bands.back().second = y;
   }
-  ASSERT_GE(bands.size(), 2u) << "no body text above the buttons: " << path;
+  if (bands.size() < 2) return -1;
   auto columns = [&](std::pair<int, int> band) {
     std::vector<int> xs;
     for (int x = content.left; x <= content.right; ++x)
@@ -145,7 +121,35 @@ TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
   size_t yesEnd = 0;
   while (yesEnd + 1 < buttons.size() && buttons[yesEnd + 1] - buttons[yesEnd] < 12) ++yesEnd;
   const double cell = (buttons[yesEnd] - buttons[0] + 2) / 3.0;
-  const double characters = (body.back() - body.front() + 2) / cell;
+  return (body.back() - body.front() + 2) / cell;
+}
+
+TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
+  if (!game_test::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is not installed";
+  const game_test::XvfbDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const pid_t manager = Spawn(display.Name(), [] {
+    execlp("openbox", "openbox", nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the manager is up before the box maps
+  // A desktop session without a UTF-8 locale in its environment.
+  const pid_t box = Spawn(display.Name(), [] {
+    for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "KVR_MSGBOX", "WAYLAND_DISPLAY"}) unsetenv(name);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    MessageBoxA(nullptr, kQuestion, kCaption, MB_YESNO | MB_ICONQUESTION);
+  });
+  const std::string path = testing::TempDir() + "message_box_x11_" + std::to_string(getpid()) + ".png";
+  // Shots until one shows the box painted (the window may be mapped before its text is drawn).
+  double characters = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && std::abs(characters - 16) > 2) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    characters = BodyCharacters(Grab(display.Name(), path));
+  }
+  Stop(box);
+  Stop(manager);
+  ASSERT_GE(characters, 0) << "no box with a body above its buttons: " << path;
   EXPECT_NEAR(characters, 16, 2) << "the body is not drawn as its 16 characters: " << path;
 }
 
