@@ -10,6 +10,8 @@ function(kvr_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Tests write their logs into the build tree, whatever folder they are started from.
+  target_compile_definitions(${name} PRIVATE KVR_TEST_LOG_DIR="${KVR_TEST_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KVR_TEST_DIR})
   # The environment rides on the test command (env VAR=value ... program), which keeps a list of
   # variables intact where test properties would flatten it.

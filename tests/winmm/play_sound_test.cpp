@@ -145,6 +145,35 @@ TEST(PlaySound, ANewSoundStopsThePreviousOneAndIsHeardAtTheDeviceRate) {
   EXPECT_NEAR(Frequency(heard, first, first + 2 * static_cast<size_t>(0.2 * KvrAudioRate())), 300, 30);
 }
 
+// Every frame of a sound is heard, whatever its rate: the stretch it fills in the recording is
+// its converted length, frames x 44100 / rate, to the frame. The signal never comes near zero, so
+// the stretch is where the recording is not silent.
+TEST(PlaySound, EverySoundIsHeardToItsLastFrame) {
+  struct Case {
+    uint32_t rate;
+    int channels;
+  };
+  for (const Case c : {Case{22050, 1}, Case{11025, 2}, Case{48000, 1}, Case{44100, 2}}) {
+    const size_t frames = c.rate / 5;
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i < frames; ++i)
+      for (int k = 0; k < c.channels; ++k)
+        samples.push_back(static_cast<int16_t>(6000 + 2000 * std::sin(2 * M_PI * 300 * i / c.rate)));
+    const std::string name = "whole" + std::to_string(c.rate) + ".wav";
+    const std::string path = Save(name, Wav(samples, c.channels, c.rate));
+    const size_t before = Heard().size();
+    ASSERT_TRUE(sndPlaySoundA(path.c_str(), SND_SYNC)) << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the recorder's last block
+    const std::vector<int16_t> heard = Heard();
+    size_t first = heard.size(), last = 0;
+    for (size_t i = before; i < heard.size(); i += 2)
+      if (heard[i] != 0) first = std::min(first, i), last = i;
+    ASSERT_LT(first, last) << name;
+    const double expected = static_cast<double>(frames) * KvrAudioRate() / c.rate;
+    EXPECT_NEAR(static_cast<double>((last - first) / 2 + 1), expected, 1.0) << name;
+  }
+}
+
 TEST(PlaySound, SynchronousPlayWaitsForTheEnd) {
   const std::string tone = Save("sync.wav", Wav(Tone(500, 0.3), 1, 22050));
   const auto start = std::chrono::steady_clock::now();
