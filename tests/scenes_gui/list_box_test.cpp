@@ -489,7 +489,8 @@ TEST_F(ListBoxTest, AlphaReachesEveryShapeAndTheText) {
 TEST_F(ListBoxTest, TextureModeDrawsPartsAndItemSpritesByState) {
   MakePartTexture();
   KVRGUIListBox* box = Box("lb", kBig, 3);
-  for (uint16_t part : {0, 1, 9}) EXPECT_EQ(box->SetPartTexture(part, "tex_lb", 5, 1), S_OK);
+  for (uint16_t part = 0; part < 10; ++part) EXPECT_EQ(box->SetPartTexture(part, "tex_lb", 5, 1), S_OK);
+  EXPECT_NE(box->HorizontalBar()->parts[0]->GetFrameRecord().texture, nullptr) << "part 2 is the horizontal bar's";
   EXPECT_NE(box->VerticalBar()->parts[3]->GetFrameRecord().texture, nullptr) << "part 9 is the vertical track's";
   EXPECT_NE(box->VerticalBar()->GetTrackControl()->parts[0]->GetFrameRecord().texture, nullptr);
   EXPECT_EQ(box->SetPartTexture(10, "tex_lb", 5, 1), E_FAIL);
@@ -502,12 +503,12 @@ TEST_F(ListBoxTest, TextureModeDrawsPartsAndItemSpritesByState) {
     EXPECT_NE(call->kind, doubles::DrawKind::Polygons) << "no skin shapes";
     if (call->kind == doubles::DrawKind::Sprites) sprites.push_back(&call->frames.at(0));
   }
-  // Parts 0 and 1 (part 9 is left to the bar, which is hidden), then the three items.
-  ASSERT_EQ(sprites.size(), 5u);
+  // Parts 0 to 8 (part 9 is left to the vertical bar, hidden like the other), then the items.
+  ASSERT_EQ(sprites.size(), 9u + 3u);
   EXPECT_EQ(sprites[0]->head.x, 100);
   EXPECT_EQ(sprites[0]->width, 200);
   for (int i = 0; i < 3; ++i) {
-    const IRenderer::SpriteFrameRecord* item = sprites[2 + i];
+    const IRenderer::SpriteFrameRecord* item = sprites[9 + i];
     EXPECT_EQ(item->frameIndex, uint32_t(i)) << "normal, hovered, selected";
     EXPECT_EQ(item->head.x, 104);
     EXPECT_EQ(item->head.y, 104 + 20 * i);
