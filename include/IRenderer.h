@@ -31,6 +31,33 @@ inline constexpr IID IID_IRenderer_IStandardMaterial = {
 inline constexpr IID IID_IRenderer_IMaterialTexture = {
     0x6C208935, 0xFF3A, 0x4E03, {0xB2, 0x3A, 0x21, 0xEA, 0xDA, 0x27, 0xBA, 0xAD}};
 inline constexpr IID IID_IRenderer_IMesh = {0xC18C3D08, 0xC059, 0x4C55, {0x80, 0x01, 0x58, 0x6A, 0x63, 0x4B, 0xC5, 0xDE}};
+inline constexpr IID IID_IRenderer_IScene = {0x66A43D0C, 0x3AEF, 0x4145, {0xA7, 0x43, 0x49, 0xFD, 0x4D, 0xC1, 0xEB, 0x51}};
+inline constexpr IID IID_IRenderer_IInstanceTransform = {
+    0x70BB5CE9, 0xB4B6, 0x49BF, {0xB7, 0xCA, 0x05, 0xD4, 0xF7, 0x4C, 0x98, 0xEB}};
+inline constexpr IID IID_IRenderer_IInstanceVisible = {
+    0xEE183F68, 0xB0F7, 0x49DD, {0x89, 0xDA, 0x85, 0xED, 0xCF, 0xE4, 0x8E, 0x8E}};
+inline constexpr IID IID_IRenderer_IInstanceCulling = {
+    0xF6A888D0, 0xB786, 0x4B26, {0xAE, 0xD4, 0xBB, 0x90, 0x78, 0x98, 0x3F, 0x82}};
+inline constexpr IID IID_IRenderer_IInstanceFill = {
+    0xC9357E7B, 0x8F89, 0x4F44, {0x88, 0x94, 0x42, 0x34, 0xC8, 0x81, 0xE8, 0x60}};
+inline constexpr IID IID_IRenderer_IInstanceFaceCull = {
+    0xFFB91518, 0x7225, 0x4D21, {0x93, 0x7C, 0x5C, 0xA9, 0x85, 0x73, 0xC2, 0xBE}};
+inline constexpr IID IID_IRenderer_IInstanceBase = {
+    0x43563E6B, 0xE730, 0x4E69, {0x9E, 0xD7, 0x8B, 0x1C, 0x27, 0x73, 0xD9, 0xA1}};
+inline constexpr IID IID_IRenderer_IInstance = {
+    0xAED1EA2E, 0xFC2F, 0x4BF1, {0x89, 0x13, 0x7C, 0x3E, 0xA4, 0x8B, 0xD1, 0x68}};
+inline constexpr IID IID_IRenderer_ISimpleSkyInstance = {
+    0x05A8B46C, 0x5C82, 0x457A, {0xB8, 0x00, 0xE4, 0xC2, 0x58, 0xCF, 0xB1, 0x93}};
+inline constexpr IID IID_IRenderer_IVectorImageInstance3D = {
+    0x5B7D59C2, 0x0894, 0x498D, {0xAB, 0xD2, 0x83, 0xB3, 0x82, 0xC7, 0x32, 0x3E}};
+inline constexpr IID IID_IRenderer_IVectorImageInstance2D = {
+    0x4D573696, 0x661B, 0x4B01, {0x83, 0xD4, 0x2D, 0x75, 0xA6, 0x68, 0xCD, 0x23}};
+inline constexpr IID IID_IRenderer_ILightSource = {
+    0x90F9972E, 0x786D, 0x441D, {0xB3, 0xF5, 0x6F, 0x76, 0x12, 0xB8, 0xFB, 0x9F}};
+inline constexpr IID IID_IRenderer_ICullTreeNode = {
+    0x52C52068, 0x8A65, 0x49A8, {0xB3, 0xBB, 0x84, 0xCF, 0x86, 0x68, 0xCA, 0x89}};
+inline constexpr IID IID_IRenderer_ISimpleSkyBox = {
+    0x6E051729, 0x48A9, 0x4B8D, {0x92, 0x61, 0x63, 0xB5, 0xB1, 0x39, 0x8B, 0xB7}};
 
 // A clip or source rectangle in pixels; right and bottom are exclusive.
 struct Rect {
@@ -82,6 +109,9 @@ struct Draw2DRecord {
   float angle;
   const float* pivot;
 };
+
+// A light's kind; the light passes treat any other stored value as a point light.
+enum LightType : uint32_t { LIGHT_TYPE_POINT = 0, LIGHT_TYPE_DIRECTIONAL = 1 };
 
 struct IRenderer : public ICoreRenderer {
   // A texture of this renderer; it can also be a render target (level 0 in A8R8G8B8).
@@ -167,14 +197,131 @@ struct IRenderer : public ICoreRenderer {
     virtual HRESULT SetAlphaTest(bool on) = 0;
     virtual HRESULT SetReceiveShadows(bool on) = 0;
   };
-  struct IScene;
-  struct IInstance;
-  struct ILightSource;
-  struct ISimpleSkyBox;
-  struct ISimpleSkyInstance;
-  struct ICullTreeNode;
-  struct IVectorImageInstance3D;
-  struct IVectorImageInstance2D;
+
+  // A camera-facing particle quad handed to a scene: world-space centre, a texture of this
+  // renderer, colour 0 to 1, blend 0 alpha blending or else additive, size in view-space units
+  // and rotation in radians. The record does not own its texture; the scene takes its own
+  // reference when the records are set.
+  struct BillboardRecord {
+    float x, y, z;
+    ITexture2D* texture;
+    float r, g, b, a;
+    uint8_t additive;
+    uint8_t reserved[3];
+    float width;
+    float height;
+    float angle;
+  };
+
+  // Instance options, one setting each. Instance interfaces derive from them virtually, so a
+  // client reaches each option through QueryInterface or through the interface itself.
+  // A 4x3 matrix is twelve floats: the first three columns of the four rows of a row-major
+  // matrix for row vectors, the fourth column being (0, 0, 0, 1).
+  struct IInstanceTransform : public virtual IUnknown {
+    virtual HRESULT SetTransform(const float world4x3[12]) = 0;
+  };
+  struct IInstanceVisible : public virtual IUnknown {
+    virtual HRESULT SetVisible(bool visible) = 0;
+  };
+  // When on, the instance's box is tested against the view volume before it is drawn.
+  struct IInstanceCulling : public virtual IUnknown {
+    virtual HRESULT SetCulling(bool culling) = 0;
+  };
+  struct IInstanceFill : public virtual IUnknown {
+    virtual HRESULT SetWireframe(bool wireframe) = 0;
+  };
+  // 0 none, 1 clockwise, 2 counter-clockwise; other values keep the current mode.
+  struct IInstanceFaceCull : public virtual IUnknown {
+    virtual HRESULT SetFaceCull(int32_t mode) = 0;
+  };
+  struct IInstanceBase : public virtual IInstanceTransform,
+                         public virtual IInstanceVisible,
+                         public virtual IInstanceCulling,
+                         public virtual IInstanceFill,
+                         public virtual IInstanceFaceCull {
+    // The mesh's model-space box; S_FALSE when it was never computed.
+    virtual HRESULT GetBoundingBox(float minimum[3], float maximum[3]) = 0;
+    virtual HRESULT Reserved1(uint32_t unused) = 0;
+  };
+  // A mesh placed in scenes; drawn only with a standard material.
+  struct IInstance : public virtual IInstanceBase {
+    virtual HRESULT SetMaterial(IUnknown* material) = 0;
+    virtual HRESULT SetCastShadow(bool cast) = 0;
+  };
+  // One textured piece of a sky box; drawn only with a texture and a textured single-buffer mesh.
+  struct ISimpleSkyInstance : public virtual IInstanceBase {
+    virtual HRESULT SetTexture(ITexture2D* texture) = 0;
+  };
+  // A vector image placed in a scene's 3D space by its world matrix.
+  struct IVectorImageInstance3D : public virtual IInstanceTransform,
+                                  public virtual IInstanceVisible,
+                                  public virtual IInstanceCulling {};
+  // A vector image drawn over the scene at a pixel position and size.
+  struct IVectorImageInstance2D : public virtual IInstanceVisible, public virtual IInstanceCulling {
+    virtual HRESULT SetPosition(float x, float y) = 0;
+    virtual HRESULT SetSize(float size) = 0;
+  };
+
+  // A record of light settings, read by the light passes at every scene rendering.
+  struct ILightSource : public virtual IUnknown {
+    virtual HRESULT SetType(LightType type) = 0;
+    virtual HRESULT SetPosition(const float position[3]) = 0;
+    // Stored normalised.
+    virtual HRESULT SetDirection(const float direction[3]) = 0;
+    virtual HRESULT SetRange(float range) = 0;
+    virtual HRESULT SetConstantAttenuation(float factor) = 0;
+    virtual HRESULT SetLinearAttenuation(float factor) = 0;
+    virtual HRESULT SetQuadraticAttenuation(float factor) = 0;
+    virtual HRESULT SetDiffuse(const float rgb[3]) = 0;
+    virtual HRESULT SetSpecular(const float rgb[3]) = 0;
+    virtual HRESULT SetEnabled(bool enabled) = 0;
+    virtual HRESULT SetCastShadow(bool cast) = 0;
+  };
+
+  // A box with child nodes, kept by a scene as its root. Add operations of the renderer's
+  // containers hand out a membership handle (IUnknown only): the item stays in the container
+  // until the handle's last Release.
+  struct ICullTreeNode : public virtual IUnknown {
+    virtual HRESULT AddChild(ICullTreeNode* child, IUnknown** handle) = 0;
+    virtual HRESULT SetBoundingBox(const float minimum[3], const float maximum[3]) = 0;
+  };
+
+  // The sky instances a scene draws first, in the order of addition.
+  struct ISimpleSkyBox : public virtual IUnknown {
+    virtual HRESULT AddInstance(ISimpleSkyInstance* instance, IUnknown** handle) = 0;
+  };
+
+  // What RenderScene draws: a camera, sky box, instances lit by lights, vector image instances
+  // and the frame's particles. Camera space and projections are right-handed.
+  struct IScene : public virtual IUnknown {
+    // Null: S_FALSE, nothing changed.
+    virtual HRESULT SetViewMatrix(const float view4x3[12]) = 0;
+    virtual HRESULT SetViewLookAt(float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ, float upX,
+                                  float upY, float upZ) = 0;
+    virtual HRESULT SetOrthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) = 0;
+    virtual HRESULT SetOrtho(float width, float height, float zNear, float zFar) = 0;
+    virtual HRESULT SetPerspectiveOffCenter(float left, float right, float bottom, float top, float zNear,
+                                            float zFar) = 0;
+    virtual HRESULT SetPerspective(float width, float height, float zNear, float zFar) = 0;
+    virtual HRESULT SetPerspectiveFov(float fovY, float aspect, float zNear, float zFar) = 0;
+    // The camera's placement in world space (the inverse view) as a 4x3 matrix. Null: S_FALSE.
+    virtual HRESULT GetInverseViewMatrix(float inverseView4x3[12]) = 0;
+    virtual HRESULT GetProjectionMatrix(float projection[16]) = 0;
+    // Pixel of a world point on the current viewport, pixel centres at +0.5; S_FALSE when it lies
+    // outside the viewport or the depth range.
+    virtual HRESULT ProjectPoint(const float point[3], float pixel[2]) = 0;
+    // The world points of a pixel on the near and far planes.
+    virtual HRESULT UnprojectPixel(const float pixel[2], float nearPoint[3], float farPoint[3]) = 0;
+    virtual HRESULT SetCullTreeRoot(ICullTreeNode* root) = 0;
+    virtual HRESULT AddInstance(IInstance* instance, IUnknown** handle) = 0;
+    virtual HRESULT AddLight(ILightSource* light, IUnknown** handle) = 0;
+    virtual HRESULT AddVectorImageInstance3D(IVectorImageInstance3D* instance, IUnknown** handle) = 0;
+    virtual HRESULT AddVectorImageInstance2D(IVectorImageInstance2D* instance, IUnknown** handle) = 0;
+    // An ISimpleSkyBox of this renderer, or null.
+    virtual HRESULT SetSkyBox(IUnknown* skyBox) = 0;
+    // Copies the records (each takes its own texture reference); drawn until the next call.
+    virtual HRESULT SetParticles(uint32_t count, const BillboardRecord* records) = 0;
+  };
 
   struct FontCreateDesc {
     ITexture2D* texture;
@@ -192,8 +339,8 @@ struct IRenderer : public ICoreRenderer {
   // mipmaps) by the next call.
   virtual HRESULT SetRenderTarget(ITexture2D* target) = 0;
 
-  // The operations below with a body answer E_NOTIMPL where the renderer does not implement them
-  // (the scene operations for now), so their callers see a plain failure and the slot order holds.
+  // The operations below with a body answer E_NOTIMPL where the renderer does not implement them,
+  // so their callers see a plain failure and the slot order holds.
   // Meshes: one vertex per triangle corner, each attribute taken through its index stream
   // (streams and counts as in MeshData: 0 positions, 1 normals, 2 texture coordinates); only
   // whole triangles of indexCount are used.
