@@ -1,10 +1,11 @@
 # Helpers shared by every module's CMakeLists.txt.
 include(GoogleTest)
 
-# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...])
-# One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test.
+# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...] [PREFIX text])
+# One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test,
+# named with PREFIX in front when one executable is built twice.
 function(kvr_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -24,6 +25,7 @@ function(kvr_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${KVR_TEST_DIR}
     PROPERTIES LABELS ${T_LABEL})
 endfunction()

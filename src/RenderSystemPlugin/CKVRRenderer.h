@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <ICore.h>
@@ -18,6 +19,7 @@
 
 #include "CParentPtr.h"
 #include "CRefCount.h"
+#include "device_resource_holder.h"
 #include "effect.h"
 #include "primitive_batch.h"
 #include "renderer_test_hooks.h"
@@ -153,6 +155,7 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   friend class CEffect_VectorImage;
   friend class CEffect_SkyBox;
   friend class CEffect_3D;
+  friend class CDeviceResourceHolder;
 
   // Device creation and reset (CoreRenderer.cpp, device_status.cpp)
   HRESULT CreateDirect3DDevice(D3DPRESENT_PARAMETERS& parameters, UINT adapter, D3DDEVTYPE type);
@@ -216,6 +219,7 @@ class CKVRRenderer : public CRefCount, public IRenderer {
  private:
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
+  std::unordered_set<CDeviceResourceHolder*> deviceResourceHolders;  // the live ones, unowned
 
  public:
   ID3DXEffectPool* pEffectPool = nullptr;

@@ -227,6 +227,21 @@ std::string Kft(int32_t width, int32_t height, const uint8_t version[4]) {
   return out;
 }
 
+std::string UniformKft(int32_t glyphWidth, int32_t glyphHeight) {
+  const int32_t textureHeight = glyphHeight > 0 ? glyphHeight : 1;
+  std::string out("\x01\x00\x00\x00", 4);
+  Append32(out, static_cast<uint32_t>(glyphWidth));
+  Append32(out, static_cast<uint32_t>(textureHeight));
+  for (int g = 0; g < 224; ++g) {
+    Append32(out, 0);
+    Append32(out, 0);
+    Append32(out, static_cast<uint32_t>(glyphWidth));
+    Append32(out, static_cast<uint32_t>(glyphHeight));
+  }
+  out.append(static_cast<size_t>(glyphWidth) * static_cast<size_t>(textureHeight), '\xFF');
+  return out;
+}
+
 KvgBuilder& KvgBuilder::Magic(const char* seven) {
   bytes_.append(seven, 7);
   return *this;

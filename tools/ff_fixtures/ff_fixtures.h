@@ -48,6 +48,9 @@ std::string WithCrlf(const std::string& text);
 // A kft font of width x height with glyph g at (g mod width, g / width mod height, 1, 1), so at
 // (g, 0) when width >= 224, and bitmap byte i = i & 0xFF.
 std::string Kft(int32_t width, int32_t height, const uint8_t version[4]);
+// A kft font (version 1) whose 224 glyphs are all glyphWidth x glyphHeight, over a white
+// texture of that size (at least one pixel high).
+std::string UniformKft(int32_t glyphWidth, int32_t glyphHeight);
 
 // kvg files byte by byte.
 class KvgBuilder {
