@@ -9,6 +9,7 @@
 #include "../primitive_batch.h"
 #include "../renderer_log.h"
 #include "../texture_target.h"
+#include "render_steps.h"
 
 ParticleDrawRecord::ParticleDrawRecord(const IRenderer::BillboardRecord& billboard) : record(billboard) {
   if (record.texture) record.texture->AddRef();
@@ -190,4 +191,12 @@ HRESULT CParticleList::DrawRun(CKVRRenderer& renderer, const ParticleDrawRecord&
     return hr;
   }
   return S_OK;
+}
+
+HRESULT CKVRRenderer::CD3D9Scene::SetParticles(uint32_t count, const BillboardRecord* records) {
+  return particles.Set(*GetParent(), count, records);
+}
+
+HRESULT DrawParticles(CKVRRenderer& renderer, CKVRRenderer::CD3D9Scene& scene) {
+  return scene.particles.Draw(renderer, scene.view, scene.projection);
 }
