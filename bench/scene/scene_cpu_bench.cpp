@@ -137,7 +137,10 @@ void RendererParticlePass(benchmark::State& state) {
   renderer->RenderScene(scene);  // the first frame sizes the pass's reused arrays
   const size_t beforeFrames = HeapInUse();
   const double start = Seconds();
-  for (auto _ : state) renderer->RenderScene(scene);
+  for (auto _ : state) {
+    renderer->RenderScene(scene);
+    KvrD3D9ClearCallLog();  // the recording backend traces every call; keep the trace short
+  }
   Report(state, count, start);
   const size_t afterFrames = HeapInUse();
   state.counters["record_heap_bytes"] = double(afterSet - beforeSet) / double(count);
