@@ -27,3 +27,14 @@ class CKVRRenderer::CVectorImage final : public CRefCount,
   IDirect3DIndexBuffer9* index_buffer = nullptr;    // null when no batch uses indices
   std::vector<VectorImageBatch> batches;
 };
+
+// Replays the image's batches with the vector image effect's current technique: one pass, one
+// declaration and one draw call per batch. A failing call's code is returned after the pass and
+// the effect it opened are closed again, so the next frame can begin them.
+HRESULT DrawVectorImage(CKVRRenderer& renderer, const CKVRRenderer::CVectorImage& image);
+// One instance of the image in the scene's 3D space ("_3D", with "world_matrix" set through
+// the shared pool) or over it at a pixel position and size ("_2D"). An image without batches
+// sets nothing and draws nothing.
+HRESULT DrawVectorImage3D(CKVRRenderer& renderer, const CKVRRenderer::CVectorImage& image, const D3DXMATRIX& world);
+HRESULT DrawVectorImage2D(CKVRRenderer& renderer, const CKVRRenderer::CVectorImage& image, float x, float y,
+                          float size);

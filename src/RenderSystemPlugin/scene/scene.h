@@ -9,6 +9,7 @@
 #include "instance.h"
 #include "light_source.h"
 #include "membership.h"
+#include "particles.h"
 
 class CKVRRenderer::CD3D9Scene final : public CRefCount,
                                        public smart_pointers::CParentPtr<CKVRRenderer>,
@@ -53,6 +54,7 @@ class CKVRRenderer::CD3D9Scene final : public CRefCount,
   bool rebuild_draw_lists = true;
   AxisAlignedBox shadow_bounds;
   IUnknown* sky_box = nullptr;  // counted; drawn when it is this renderer's simple sky box
+  CParticleList particles;
 
  private:
   void SetView(const D3DXMATRIX& matrix);
