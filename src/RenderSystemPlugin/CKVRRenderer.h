@@ -43,6 +43,11 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   class CD3D9MaterialTexture;
   class CD3D9StandardMaterial;
   class CVectorImage;
+  class CD3D9Scene;
+  class CD3D9LightSource;
+  class CD3D9CullTreeNode;
+  template <typename Owner, typename Item>
+  class CD3D9IterHandle;
 
   CKVRRenderer();
   ~CKVRRenderer() override;
@@ -103,6 +108,16 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   HRESULT CreateVectorImage(uint32_t count, const VectorPrimitive* primitives, IVectorImage** out) override;
   HRESULT CreateVectorImagesFromTransfer(IFileTransfer* transfer, const ItemIndexList* list,
                                          IVectorImage** out) override;
+  HRESULT SetClearColor(float r, float g, float b) override;
+  HRESULT CreateInstance(IMesh* mesh, IInstance** out) override;
+  HRESULT CreateSimpleSkyInstance(IMesh* mesh, ISimpleSkyInstance** out) override;
+  HRESULT CreateVectorImageInstance3D(IVectorImage* image, IVectorImageInstance3D** out) override;
+  HRESULT CreateVectorImageInstance2D(IVectorImage* image, IVectorImageInstance2D** out) override;
+  HRESULT CreateLightSource(ILightSource** out) override;
+  HRESULT CreateSimpleSkyBox(ISimpleSkyBox** out) override;
+  HRESULT CreateCullTreeNode(ICullTreeNode** out) override;
+  HRESULT CreateScene(IScene** out) override;
+  HRESULT RenderScene(IScene* scene) override;
   HRESULT CreateFont(const FontCreateDesc* desc, IFont** out) override;
   HRESULT CreateFontsFromTransfer(IFileTransfer* transfer, const ItemIndexList* list, IFont** out) override;
   HRESULT DrawPoints(uint32_t count, const Vertex2D* vertices, bool transparent, float pointSize,

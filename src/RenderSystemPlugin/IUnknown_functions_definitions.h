@@ -20,3 +20,39 @@
       return S_OK;                                                                                        \
     });                                                                                                   \
   }
+
+// The reference a QueryInterface hands out, added through the object's IUnknown; reports from
+// here name this header.
+inline HRESULT KvrAddRefGuarded(IUnknown* unknown, ILogger* const& logger) {
+  return KVR_GUARD(logger, [&]() -> HRESULT {
+    unknown->AddRef();
+    return S_OK;
+  });
+}
+
+// One link of an instance's QueryInterface chain served by a mixin: its own interface, and the
+// object's IUnknown when it is the first link. The caller adds the reference.
+template <typename Interface>
+bool KvrMixinLink(Interface* self, REFIID iid, const IID& own, bool answersUnknown, void** out) {
+  if (IsEqualIID(iid, own)) {
+    *out = self;
+  } else if (answersUnknown && IsEqualIID(iid, IID_IUnknown)) {
+    *out = static_cast<IUnknown*>(self);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A Create operation of an object made from its renderer alone: the out pointer null first, an
+// allocation failure reported from the calling source file.
+template <typename Object, typename Interface, typename Renderer>
+HRESULT KvrCreateObject(Renderer* renderer, Interface** out, const char* file, int line) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return renderer_log::Guard(renderer->GetLogger(), file, line, [&]() -> HRESULT {
+    *out = new Object(renderer);
+    return S_OK;
+  });
+}
+#define KVR_CREATE_OBJECT(Object, out) KvrCreateObject<Object>(this, out, __FILE__, __LINE__)

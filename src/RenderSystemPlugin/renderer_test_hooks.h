@@ -37,6 +37,32 @@ struct KvrVectorImageParts {
   uint32_t batchCount;
 };
 
+// What a scene object holds, by kind: 1 scene, 2 mesh instance, 3 sky instance, 4 3D and 5 2D
+// vector image instance, 6 light, 7 cull tree node, 8 simple sky box. Pointers are not
+// referenced; `counts` are the list lengths (scene: instances, lights, 3D and 2D vector image
+// instances; node: children; sky box: sky instances).
+struct KvrSceneObjectValues {
+  uint32_t kind;
+  float world[16];
+  uint8_t visible, culling, castShadow;
+  uint32_t fillMode, cullMode;
+  IUnknown* mesh;
+  IUnknown* material;
+  IUnknown* texture;
+  IUnknown* image;
+  float boxMin[3], boxMax[3];
+  uint8_t boxValid;
+  float position2D[2], size2D;
+  uint32_t lightType;
+  float lightPosition[3], direction[3], range, attenuation[3], diffuse[3], specular[3];
+  uint8_t enabled;
+  float view[16], inverseView[16], projection[16], inverseProjection[16];
+  uint8_t rebuild, shadowBoundsValid;
+  uint32_t counts[4];
+  IUnknown* skyBox;
+  IUnknown* cullTreeRoot;
+};
+
 inline constexpr IID IID_IKvrRendererTestHooks = {
     0x4b565254, 0x4553, 0x5448, {0x4f, 0x4f, 0x4b, 0x53, 0x00, 0x00, 0x00, 0x01}};
 
@@ -71,6 +97,11 @@ struct IKvrRendererTestHooks : public IUnknown {
   // The texture a material texture holds (not referenced), or null.
   virtual IRenderer::ITexture2D* GetMaterialTextureTexture(IRenderer::IMaterialTexture* texture) = 0;
   virtual HRESULT GetVectorImageParts(IRenderer::IVectorImage* image, KvrVectorImageParts* out) = 0;
+  // E_INVALIDARG for an object that is not a scene object of the renderer (scene/scene_test_hooks.cpp).
+  virtual HRESULT ReadSceneObject(IUnknown* object, KvrSceneObjectValues* out) = 0;
+  // The mesh box routine itself, for objects CreateInstance refuses; S_FALSE with zeros when no
+  // box came out.
+  virtual HRESULT ComputeMeshBox(IRenderer::IMesh* mesh, float minimum[3], float maximum[3]) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -99,6 +130,8 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   HRESULT ReadStandardMaterial(IRenderer::IStandardMaterial* material, KvrStandardMaterialValues* out) override;
   IRenderer::ITexture2D* GetMaterialTextureTexture(IRenderer::IMaterialTexture* texture) override;
   HRESULT GetVectorImageParts(IRenderer::IVectorImage* image, KvrVectorImageParts* out) override;
+  HRESULT ReadSceneObject(IUnknown* object, KvrSceneObjectValues* out) override;
+  HRESULT ComputeMeshBox(IRenderer::IMesh* mesh, float minimum[3], float maximum[3]) override;
 
  private:
   CKVRRenderer& renderer_;

@@ -38,6 +38,8 @@ technique SimpleSkyBox
     ColorWriteEnable = RED | GREEN | BLUE | ALPHA;
     ZEnable = FALSE;
     AlphaBlendEnable = FALSE;
+    // A lit draw or a client may leave the alpha test on; sky texels are never tested.
+    AlphaTestEnable = FALSE;
     DepthBias = 0;
     SlopeScaleDepthBias = 0;
   }
