@@ -60,7 +60,10 @@ void RecordingRenderer::SetUp() {
 }
 
 void RecordingRenderer::TearDown() {
-  if (renderer) renderer->SetLogger(nullptr);
+  // SetLogger refuses null: the renderer keeps a logger that outlives the suite instead of the
+  // test's, which goes with the test.
+  static CaptureLogger idle;
+  if (renderer) renderer->SetLogger(&idle);
 }
 
 std::vector<std::string> RecordingRenderer::Trace(const std::string& prefix) {
