@@ -476,3 +476,68 @@ TEST_F(RenderPath, ListsHoldWhatTheirCommandsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderPath, OutOfRangeDescriptionsAreRefusedWithoutCompiling) {
+  const uint32_t before = hooks->GetEffect3DCacheSize();
+  CEffect3DDesc base;
+  base.lighting_model = 1;
+  base.active_light_count = 1;
+  const struct {
+    const char* field;
+    std::function<void(CEffect3DDesc&)> set;
+  } table[] = {
+      {"lighting model 3", [](CEffect3DDesc& d) { d.lighting_model = 3; }},
+      {"lighting model -1", [](CEffect3DDesc& d) { d.lighting_model = -1; }},
+      {"normal technique 3", [](CEffect3DDesc& d) { d.normal_technique = 3; }},
+      {"parallax technique 3", [](CEffect3DDesc& d) { d.parallax_technique = 3; }},
+      {"ambient-diffuse texture type 2", [](CEffect3DDesc& d) { d.ambient_diffuse_texture_type = 2; }},
+      {"specular texture type 2", [](CEffect3DDesc& d) { d.specular_texture_type = 2; }},
+      {"normal texture type 2", [](CEffect3DDesc& d) { d.normal_tex_type = 2; }},
+      {"height texture type 2", [](CEffect3DDesc& d) { d.height_texture_type = 2; }},
+  };
+  for (const auto& row : table) {
+    CEffect3DDesc d = base;
+    row.set(d);
+    HRESULT hr = S_OK;
+    EXPECT_EQ(hooks->GetEffect3D(d, &hr), nullptr) << row.field;
+    EXPECT_EQ(hr, E_INVALIDARG) << row.field;
+  }
+  EXPECT_EQ(hooks->GetEffect3DCacheSize(), before);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+// Lists hold the effects and declarations of the device they were built on: a new device
+// rebuilds them, and one without shader model 3.0 gets no lit draw calls.
+TEST_F(RenderPath, ListsAreRebuiltForANewDevice) {
+  LitScene s(renderer, hooks);
+  s.Add(s.Mesh(2), s.Material(1));
+  ASSERT_EQ(renderer->RenderScene(s.scene), S_OK);
+  ASSERT_EQ(s.Count(2), 1u);
+  const DisplayMode mode = {800, 600, 0, DisplayFormat(2)};
+  auto recreate = [&](KvrD3D9CapsEdit edit) {
+    ASSERT_EQ(renderer->DestroyDevice(), S_OK);
+    KvrD3D9SetCapsEdit(edit);
+    ASSERT_EQ(renderer->CreateDevice(hooks->GetWindow(), 0, &mode, false, 2, 1, 0, true), S_OK);
+    KvrD3D9SetCapsEdit(nullptr);
+  };
+  recreate([](D3DCAPS9* caps) { caps->VertexShaderVersion = caps->PixelShaderVersion = D3DVS_VERSION(2, 0); });
+  ASSERT_EQ(renderer->RenderScene(s.scene), S_OK);
+  EXPECT_EQ(s.Builds(), 2u);
+  EXPECT_EQ(s.Count(2), 0u);
+  ASSERT_EQ(renderer->RenderScene(s.scene), S_OK);
+  EXPECT_EQ(s.Builds(), 2u);
+  // Meshes belong to the device that made them: the client makes its instance again.
+  recreate(nullptr);
+  s.handles[0]->Release();
+  s.handles[0] = nullptr;
+  s.Add(s.Mesh(2), s.Material(1));
+  ClearTrace();
+  ASSERT_EQ(renderer->RenderScene(s.scene), S_OK);
+  EXPECT_EQ(s.Builds(), 3u);
+  EXPECT_EQ(s.Count(2), 1u);
+  EXPECT_EQ(Trace("DrawPrimitive(").size(), 1u);
+}
+
+}  // namespace
