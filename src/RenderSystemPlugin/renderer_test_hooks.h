@@ -123,6 +123,10 @@ struct IKvrRendererTestHooks : public IUnknown {
   // Entry `index` of a scene's draw list (scene/render_path_test_hooks.cpp); with an index past
   // the end only the counts are filled, and S_FALSE comes back.
   virtual HRESULT ReadDrawCall(IRenderer::IScene* scene, uint32_t list, uint32_t index, KvrDrawCallValues* out) = 0;
+  // One step of the render path on a scene whose lists were built, for the benchmarks: 0 the
+  // visibility of `list` with the scene's view x projection, 1 its state sharing, 2 its execution,
+  // 3 the rebuild of all four lists.
+  virtual HRESULT RunDrawListStep(IRenderer::IScene* scene, uint32_t list, uint32_t step) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -154,6 +158,7 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   HRESULT ReadSceneObject(IUnknown* object, KvrSceneObjectValues* out) override;
   HRESULT ComputeMeshBox(IRenderer::IMesh* mesh, float minimum[3], float maximum[3]) override;
   HRESULT ReadDrawCall(IRenderer::IScene* scene, uint32_t list, uint32_t index, KvrDrawCallValues* out) override;
+  HRESULT RunDrawListStep(IRenderer::IScene* scene, uint32_t list, uint32_t step) override;
 
  private:
   CKVRRenderer& renderer_;

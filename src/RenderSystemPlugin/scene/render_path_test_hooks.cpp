@@ -19,15 +19,44 @@ void ParameterName(const DrawSetup_Base& command, char (&out)[40]) {
 
 }  // namespace
 
+namespace {
+
+CRenderPath::CDrawList* List(CRenderPath& path, uint32_t list) {
+  CRenderPath::CDrawList* lists[] = {&path.shadow_2D_list, &path.shadow_cube_list, &path.first_light_list,
+                                     &path.additional_light_list};
+  return list < 4 ? lists[list] : nullptr;
+}
+
+}  // namespace
+
+HRESULT CRendererTestHooks::RunDrawListStep(IRenderer::IScene* given, uint32_t list, uint32_t step) {
+  auto* scene = dynamic_cast<CKVRRenderer::CD3D9Scene*>(given);
+  CRenderPath::CDrawList* drawList = scene ? List(scene->render_path, list) : nullptr;
+  if (!drawList || !scene->render_path.scene || step > 3) return E_INVALIDARG;
+  switch (step) {
+    case 0: {
+      D3DXMATRIX viewProjection;
+      D3DXMatrixMultiply(&viewProjection, &scene->view, &scene->projection);
+      drawList->UpdateVisibility(&viewProjection, false);
+      return S_OK;
+    }
+    case 1:
+      drawList->ShareState();
+      return S_OK;
+    case 2:
+      return drawList->Execute();
+    default:
+      return scene->render_path.BuildDrawLists(scene);
+  }
+}
+
 HRESULT CRendererTestHooks::ReadDrawCall(IRenderer::IScene* given, uint32_t list, uint32_t index,
                                          KvrDrawCallValues* out) {
   auto* scene = dynamic_cast<CKVRRenderer::CD3D9Scene*>(given);
   if (!scene || !out || list > 3) return E_INVALIDARG;
   std::memset(out, 0, sizeof *out);
   CRenderPath& path = scene->render_path;
-  const CRenderPath::CDrawList* lists[] = {&path.shadow_2D_list, &path.shadow_cube_list, &path.first_light_list,
-                                           &path.additional_light_list};
-  const auto& entries = lists[list]->entries;
+  const auto& entries = List(path, list)->entries;
   out->entryCount = uint32_t(entries.size());
   out->buildCount = path.build_count;
   if (index >= entries.size()) return S_FALSE;
