@@ -65,7 +65,8 @@ DrawCall& CRenderPath::NewDrawCall(CDrawList& list, ID3DXEffect* effect, D3DXHAN
   CKVRRenderer* renderer = scene->Renderer();
   CountedPtr<DrawSetup_Base> draw(new DrawSetup_DrawPrimitive(renderer, kind.mesh->triangle_count));
   list.entries.push_back({CountedPtr<DrawCall>(
-      new DrawCall(renderer, effect, technique, pass, std::move(draw), instance, material))});
+                              new DrawCall(renderer, effect, technique, pass, std::move(draw), instance, material)),
+                          false, instance});
   DrawCall& call = *list.entries.back().call;
   call.state_setups.reserve(7);
   call.Add(call.state_setups, new DrawSetup_SetVertexDeclaration(renderer, kind.declaration));

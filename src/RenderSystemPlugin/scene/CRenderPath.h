@@ -57,6 +57,7 @@ class CRenderPath {
     struct Entry {
       CountedPtr<DrawCall> call;
       bool skip = false;
+      CInstance* instance;  // the call's, read by the visibility step without two indirections
     };
 
     // Skip flags for one pass: hidden instances, non-casters in shadow passes, and culled

@@ -10,8 +10,17 @@ using DrawList = CRenderPath::CDrawList;
 using DrawCall = DrawList::DrawCall;
 
 void DrawList::UpdateVisibility(const D3DXMATRIX* viewProjection, bool shadowPass) {
-  for (Entry& entry : entries) {
-    const CInstance& instance = *entry.call->instance;
+  // The instances lie apart on the heap: their loads start a few entries ahead.
+  constexpr size_t kAhead = 4;
+  const size_t count = entries.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const CInstance* ahead = entries[i + kAhead].instance;
+      __builtin_prefetch(&ahead->world_matrix);
+      __builtin_prefetch(&ahead->box);
+    }
+    Entry& entry = entries[i];
+    const CInstance& instance = *entry.instance;
     bool skip = !instance.visible || (shadowPass && !instance.cast_shadow);
     if (!skip && instance.culling && viewProjection) {
       D3DXMATRIX modelToClip;
