@@ -226,6 +226,8 @@ HRESULT CDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
 
 HRESULT CDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
   Trace(recording(), "SetVertexDeclaration", declaration);
+  HRESULT injected;
+  if (TakeInjectedResult("SetVertexDeclaration", &injected)) return injected;
   auto* decl = dynamic_cast<CVertexDeclaration*>(declaration);
   if ((declaration && !decl) || (decl && decl->Device() != this)) return D3DERR_INVALIDCALL;
   m_declaration.Reset(decl);
@@ -288,6 +290,8 @@ HRESULT CDevice::GetFVF(DWORD* fvf) {
 
 HRESULT CDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
   Trace(recording(), "SetStreamSource", stream, buffer, offset, stride);
+  HRESULT injected;
+  if (TakeInjectedResult("SetStreamSource", &injected)) return injected;
   auto* vb = dynamic_cast<CVertexBuffer*>(buffer);
   if (stream >= kStreams || (buffer && !vb) || (vb && vb->Device() != this) || stride > 255 || offset % 4 != 0) return D3DERR_INVALIDCALL;
   m_streams[stream].buffer.Reset(vb);

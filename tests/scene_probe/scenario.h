@@ -27,6 +27,8 @@ class ScenarioContext {
   // Presents the frame begun so far (the next one starts cleared with the clear colour), renders
   // the scene into the new frame and reads the back buffer. False (and a MISS line) on failure.
   bool RenderFrame(IRenderer::IScene* scene);
+  // Lines of the device's call trace during the last RenderScene equal to `line`.
+  int TraceCount(const std::string& line) const;
   // The last frame read back, 0xAARRGGBB.
   uint32_t Pixel(int x, int y) const { return frame_[size_t(y) * kWidth + x]; }
   // One probe of the last frame: prints "x y expected actual ok|MISS" (channels within tolerance).
@@ -40,6 +42,7 @@ class ScenarioContext {
  private:
   std::vector<IUnknown*> held_;
   std::vector<uint32_t> frame_;
+  std::string trace_;
 };
 
 using ScenarioRun = void (*)(ScenarioContext&);

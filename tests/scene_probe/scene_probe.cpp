@@ -36,7 +36,11 @@ ScenarioRegistration::ScenarioRegistration(const char* name, ScenarioRun run) { 
 
 bool ScenarioContext::RenderFrame(IRenderer::IScene* scene) {
   HRESULT hr = renderer->Present();
+  KvrD3D9EnableCallLog(TRUE);
+  KvrD3D9ClearCallLog();
   if (SUCCEEDED(hr) && scene) hr = renderer->RenderScene(scene);
+  trace_ = KvrD3D9GetCallLog();
+  KvrD3D9EnableCallLog(FALSE);
   frame_.assign(size_t(kWidth) * kHeight, 0);
   IDirect3DSurface9* back = nullptr;
   if (SUCCEEDED(hr)) hr = hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
@@ -46,6 +50,13 @@ bool ScenarioContext::RenderFrame(IRenderer::IScene* scene) {
   std::snprintf(what, sizeof what, "frame 0x%08X", unsigned(hr));
   Check(SUCCEEDED(hr), what);
   return SUCCEEDED(hr);
+}
+
+int ScenarioContext::TraceCount(const std::string& line) const {
+  int n = 0;
+  for (size_t at = 0; (at = trace_.find(line, at)) != std::string::npos; at += line.size())
+    n += (at == 0 || trace_[at - 1] == '\n') && (at + line.size() == trace_.size() || trace_[at + line.size()] == '\n');
+  return n;
 }
 
 void ScenarioContext::Probe(int x, int y, uint32_t expected, int tolerance) {

@@ -55,7 +55,8 @@ KVR_D3D9_API void KvrD3D9OverrideFormat(DWORD usage, D3DRESOURCETYPE resourceTyp
 typedef void (*KvrD3D9CapsEdit)(D3DCAPS9* caps);
 KVR_D3D9_API void KvrD3D9SetCapsEdit(KvrD3D9CapsEdit edit);
 // The next call of `method` (its Direct3D name: "Reset", "Present", "CreateTexture",
-// "GetDeviceCaps", "CreateDevice", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", ...) fails with
+// "GetDeviceCaps", "CreateDevice", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP", "SetVertexDeclaration",
+// "SetStreamSource", ...) fails with
 // `result` without doing anything (it still appears in the call trace).
 KVR_D3D9_API void KvrD3D9InjectResult(const char* method, HRESULT result);
 // The GLSL compile or link log of the last shader that failed (empty if none failed).

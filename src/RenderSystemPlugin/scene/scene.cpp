@@ -336,9 +336,11 @@ HRESULT CKVRRenderer::RenderScene(IScene* given) {
     // 1. Leave 2D drawing.
     HRESULT hr = End2DMode();
     if (FAILED(hr)) return hr;
-    // 2. The current render target's size. While the device is lost its surfaces are released.
+    // 2. The current render target's size. A lost device draws nothing until "Fps Timer" has
+    // reset it, and a failed reset leaves its surfaces released.
+    const HRESULT level = device->TestCooperativeLevel();
     IDirect3DSurface9* target = *active_color_surface;
-    if (!target) return D3DERR_DEVICELOST;
+    if (level == D3DERR_DEVICELOST || level == D3DERR_DEVICENOTRESET || !target) return D3DERR_DEVICELOST;
     D3DSURFACE_DESC desc = {};
     if (FAILED(hr = target->GetDesc(&desc))) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to get rendertarget desc");

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <d3dx9.h>
+#include <dxerr.h>
+#include <kvr_d3d9_host.h>
 
 #include "recording_renderer.h"
 
@@ -736,6 +738,117 @@ TEST_F(SceneObjects, NullAndForeignPointers) {
   EXPECT_EQ(RefCount(foreignImage), foreignCounts[2]);
   EXPECT_EQ(Read(sky).texture, nullptr);
   EXPECT_TRUE(log.lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ProjectPoint and UnprojectPixel on the device's 800x600 viewport, camera at the origin
+// looking down -z with 90 degrees vertically, aspect 4/3, near 1, far 100.
+TEST_F(SceneObjects, ProjectAndUnproject) {
+  IRenderer::IScene* scene = nullptr;
+  ASSERT_EQ(renderer->CreateScene(&scene), S_OK);
+  ASSERT_EQ(scene->SetPerspectiveFov(3.14159265f / 2, 4.0f / 3.0f, 1, 100), S_OK);
+  const struct {
+    const char* name;
+    float point[3];
+    HRESULT result;
+    float x, y;  // NaN: not checked
+  } cases[] = {
+      {"on the view axis", {0, 0, -10}, S_OK, 400.5f, 300.5f},
+      {"on the right edge of the view volume", {40.0f / 3.0f, 0, -10}, S_FALSE, 800.5f, 300.5f},
+      {"inside, left of the centre", {-5, 2, -10}, S_OK, 250.5f, 240.5f},
+      {"closer than near", {0, 0, -0.5f}, S_FALSE, 400.5f, NAN},
+      {"farther than far", {0, 0, -200}, S_FALSE, 400.5f, NAN},
+      {"behind the camera", {0, 0, 5}, S_FALSE, NAN, NAN},
+  };
+  for (const auto& c : cases) {
+    float pixel[2] = {-1, -1};
+    EXPECT_EQ(scene->ProjectPoint(c.point, pixel), c.result) << c.name;
+    if (!std::isnan(c.x)) {
+      EXPECT_NEAR(pixel[0], c.x, 1e-3) << c.name;
+    }
+    if (!std::isnan(c.y)) {
+      EXPECT_NEAR(pixel[1], c.y, 1e-3) << c.name;
+    }
+  }
+
+  // (0.5, 0.5) lies on the ray through the viewport's top left corner.
+  const float corner[2] = {0.5f, 0.5f};
+  float nearPoint[3], farPoint[3];
+  EXPECT_EQ(scene->UnprojectPixel(corner, nearPoint, farPoint), S_OK);
+  EXPECT_NEAR(nearPoint[0], -4.0f / 3.0f, 1e-4);
+  EXPECT_NEAR(nearPoint[1], 1.0f, 1e-4);
+  EXPECT_NEAR(nearPoint[2], -1.0f, 1e-4);
+  EXPECT_NEAR(farPoint[0], -400.0f / 3.0f, 1e-2);
+  EXPECT_NEAR(farPoint[1], 100.0f, 1e-2);
+  EXPECT_NEAR(farPoint[2], -100.0f, 1e-2);
+
+  // Back and forth under a moved camera: the segment from the near to the far point passes the
+  // original point.
+  ASSERT_EQ(scene->SetViewLookAt(3, 1, 2, -4, 0, -20, 0, 1, 0), S_OK);
+  const float points[][3] = {{-4, 0, -20}, {0, 2, -5}, {-10, -3, -30}, {2.5f, 1, -1.5f}, {-40, 20, -70}};
+  for (const auto& p : points) {
+    float pixel[2];
+    ASSERT_EQ(scene->ProjectPoint(p, pixel), S_OK) << p[0];
+    ASSERT_EQ(scene->UnprojectPixel(pixel, nearPoint, farPoint), S_OK);
+    double a[3], ab[3], aq[3], abab = 0, aqab = 0, miss = 0;
+    for (int i = 0; i < 3; ++i) {
+      a[i] = nearPoint[i], ab[i] = double(farPoint[i]) - nearPoint[i], aq[i] = double(p[i]) - nearPoint[i];
+      abab += ab[i] * ab[i], aqab += aq[i] * ab[i];
+    }
+    for (int i = 0; i < 3; ++i) miss += std::pow(p[i] - (a[i] + ab[i] * aqab / abab), 2);
+    EXPECT_LT(std::sqrt(miss), 1e-3) << p[0] << " " << p[1] << " " << p[2];
+  }
+
+  // A viewport away from the origin: the pixel carries its offset and the test is against its
+  // own rectangle.
+  IDirect3DDevice9* device = hooks->GetDevice();
+  D3DVIEWPORT9 full = {};
+  device->GetViewport(&full);
+  const D3DVIEWPORT9 offset = {100, 50, 400, 300, 0, 1};
+  ASSERT_EQ(device->SetViewport(&offset), S_OK);
+  ASSERT_EQ(scene->SetViewLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0), S_OK);
+  float pixel[2];
+  const float axis[3] = {0, 0, -10}, right[3] = {10, 0, -10}, edge[3] = {40.0f / 3.0f, 0, -10};
+  EXPECT_EQ(scene->ProjectPoint(axis, pixel), S_OK);
+  EXPECT_NEAR(pixel[0], 300.5f, 1e-3);
+  EXPECT_NEAR(pixel[1], 200.5f, 1e-3);
+  EXPECT_EQ(scene->ProjectPoint(right, pixel), S_OK);  // beyond the width, inside the rectangle
+  EXPECT_NEAR(pixel[0], 450.5f, 1e-3);
+  EXPECT_EQ(scene->ProjectPoint(edge, pixel), S_FALSE);
+  EXPECT_NEAR(pixel[0], 500.5f, 1e-3);
+  device->SetViewport(&full);
+  EXPECT_TRUE(log.lines.empty());
+  scene->Release();
+}
+
+// Failures of the mesh box under the vertex buffer's lock: entries at level 2 from the box
+// source; the instance is handed out either way.
+TEST_F(SceneObjects, MeshBoxLockFailures) {
+  IRenderer::IMesh* mesh = MakeMesh(2, kTriangle);
+  const struct {
+    const char* method;
+    const char* message;
+    bool boxValid;
+  } cases[] = {{"IDirect3DVertexBuffer9::Lock", "failure to lock VB during AABB computation", false},
+               {"IDirect3DVertexBuffer9::Unlock", "failure to unlock VB during AABB computation", true}};
+  for (const auto& c : cases) {
+    log.lines.clear();
+    KvrD3D9InjectResult(c.method, D3DERR_INVALIDCALL);
+    IRenderer::IInstance* instance = nullptr;
+    EXPECT_EQ(renderer->CreateInstance(mesh, &instance), D3DERR_INVALIDCALL) << c.method;
+    ASSERT_NE(instance, nullptr);
+    float lo[3], hi[3];
+    EXPECT_EQ(instance->GetBoundingBox(lo, hi), c.boxValid ? S_OK : S_FALSE) << c.method;
+    ASSERT_EQ(log.lines.size(), 5u) << c.method;
+    EXPECT_EQ(log.lines[0], std::string("begin 2 ") + c.message);
+    EXPECT_EQ(log.lines[1], "line file: src/RenderSystemPlugin/scene/AABB.cpp");
+    EXPECT_EQ(log.lines[3], std::string("line description: ") + DXGetErrorDescriptionA(D3DERR_INVALIDCALL));
+    instance->Release();
+  }
+  mesh->Release();
 }
 
 }  // namespace
