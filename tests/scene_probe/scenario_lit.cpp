@@ -151,7 +151,8 @@ void LitCube(ScenarioContext& c) {
     // One directional light from a corner; the camera shows three faces, then moves.
     const Material m;
     LitScene s(c, LookAt(kCornerEye, kOrigin));
-    s.Add(2, MakeCube(), s.MakeMaterial(m));
+    IRenderer::IStandardMaterial* material = s.MakeMaterial(m);
+    s.Add(2, MakeCube(), material);
     s.AddLight(light);
     if (!c.RenderFrame(s.scene)) return;
     for (int face : {0, 2, 4}) s.ProbeFace(face, m, {light}, 2);
@@ -160,6 +161,15 @@ void LitCube(ScenarioContext& c) {
     if (!c.RenderFrame(s.scene)) return;
     for (int face : {0, 3, 4}) s.ProbeFace(face, m, {light}, 2);
     s.ProbeClear();
+    // A colour change shows on the next frame, without a rebuild.
+    Material greener = m;
+    greener.diffuse = D3DXVECTOR3(0.4f, 0.8f, 0.2f);
+    material->SetDiffuse(&greener.diffuse.x);
+    if (!c.RenderFrame(s.scene)) return;
+    for (int face : {0, 3, 4}) s.ProbeFace(face, greener, {light}, 2);
+    KvrDrawCallValues call = {};
+    c.hooks->ReadDrawCall(s.scene, 2, 0, &call);
+    c.Check(call.buildCount == 1, "one build for four frames");
   }
   {
     // Phong at five points of the front face.
@@ -293,6 +303,30 @@ void LitKinds(ScenarioContext& c) {
       KvrDrawCallValues call = {};
       c.Check(c.hooks->ReadDrawCall(s.scene, 2, 0, &call) == S_OK, "ReadDrawCall");
       c.Check(call.setupCount[2] == (withTexture ? 1u : 0u), "normal texture setups");
+    }
+  }
+  {
+    // Instance switches at a point of a quad off its edges and diagonal; the quad turns
+    // counter-clockwise on the screen.
+    Light front;
+    front.diffuse = D3DXVECTOR3(1, 1, 1);
+    LitScene s(c, LookAt(D3DXVECTOR3(0, 0, 4), kOrigin));
+    IRenderer::IInstance* quad = s.Add(2, MakeQuad(), s.MakeMaterial(lambert));
+    s.AddLight(front);
+    const D3DXVECTOR3 inside(0.5f, 0.2f, 0);
+    int x, y;
+    PixelOf(s.camera, inside, x, y);
+    const uint32_t lit = Expected(s.camera, kIdentity, inside, Cube::Normal(0), lambert, {front});
+    const struct {
+      bool wireframe;
+      int32_t faceCull;
+      uint32_t centre;
+    } switches[] = {{false, 0, lit}, {true, 0, kClear}, {false, 2, kClear}, {false, 1, lit}};
+    for (const auto& sw : switches) {
+      quad->SetWireframe(sw.wireframe);
+      quad->SetFaceCull(sw.faceCull);
+      if (!c.RenderFrame(s.scene)) return;
+      c.Probe(x, y, sw.centre, 2);
     }
   }
   {
