@@ -9,6 +9,16 @@
 #include "../texture.h"
 #include "scene.h"
 
+enum class MeshClass { Pure, Textured, TexNormal, TexTBN };
+
+struct CRenderPath::MeshKind {
+  MeshClass mesh_class;
+  const char* failure;
+  IDirect3DVertexDeclaration9* declaration;
+  UINT stride;
+  CKVRRenderer::CD3D9MeshBase* mesh;
+};
+
 namespace {
 
 using DrawCall = CRenderPath::CDrawList::DrawCall;
@@ -23,28 +33,52 @@ CKVRRenderer::CD3D9Texture2D* SlotTexture(IUnknown* slot) {
   return materialTexture ? materialTexture->texture : nullptr;
 }
 
+bool FindMeshKind(CKVRRenderer& r, IRenderer::IMesh* mesh, CRenderPath::MeshKind& kind) {
+  using R = CKVRRenderer;
+  if (auto* m = dynamic_cast<R::CD3D9MeshPure*>(mesh))
+    kind = {MeshClass::Pure, "failure to create effect for instance with pure mesh", r.decl_mesh_pure, 12, m};
+  else if (auto* m = dynamic_cast<R::CD3D9MeshTextured_1VB*>(mesh))
+    kind = {MeshClass::Textured, "failure to create effect for instance with textured mesh", r.decl_mesh_textured, 20, m};
+  else if (auto* m = dynamic_cast<R::CD3D9MeshTexNormal*>(mesh))
+    kind = {MeshClass::TexNormal, "failure to create effect for instance with texnormal mesh", r.decl_mesh_tex_normal, 32, m};
+  else if (auto* m = dynamic_cast<R::CD3D9MeshTexTBN*>(mesh))
+    kind = {MeshClass::TexTBN, "failure to create effect for instance with textbn mesh", r.decl_mesh_tex_tbn, 56, m};
+  else
+    return false;
+  return true;
+}
+
+// The variant description of a mesh kind and material.
+CEffect3DDesc Describe(const CKVRRenderer& r, MeshClass mesh, const Material& m) {
+  CEffect3DDesc d;
+  const bool ad = SlotTexture(m.ambient_diffuse_texture), spec = SlotTexture(m.specular_texture),
+             normal = SlotTexture(m.normal_texture), height = SlotTexture(m.height_texture);
+  if (mesh == MeshClass::Textured) d.ambient_diffuse_texture_type = ad;
+  if (mesh == MeshClass::Pure || mesh == MeshClass::Textured) return d;
+  d.lighting_model = m.lighting_model;
+  d.ambient_diffuse_texture_type = ad;
+  d.specular_texture_type = spec;
+  d.active_light_count = 1;
+  if (m.receive_shadows && (r.enable_2D_shadow_maps || r.enable_cube_shadow_maps)) {
+    d.sm_estimate_sample_count = r.sm_estimate_sample_count;
+    d.sm_overall_sample_count = r.sm_overall_sample_count;
+  }
+  if (mesh == MeshClass::TexTBN) {
+    d.normal_technique = m.normal_technique;
+    if ((m.normal_technique == 1 && !normal) || (m.normal_technique == 2 && !height)) d.normal_technique = 0;
+    d.parallax_technique = height ? m.parallax_technique : 0;
+    d.normal_tex_type = normal;
+    d.height_texture_type = height;
+  }
+  return d;
+}
+
 }  // namespace
 
-enum class MeshClass { Pure, Textured, TexNormal, TexTBN };
-
-struct CRenderPath::MeshKind {
-  MeshClass mesh_class;
-  const char* failure;
-  IDirect3DVertexDeclaration9* declaration;
-  UINT stride;
-  CKVRRenderer::CD3D9MeshBase* mesh;
-};
-
-namespace {
-
-bool FindMeshKind(CKVRRenderer& r, IRenderer::IMesh* mesh, CRenderPath::MeshKind& kind);
-
-}  // namespace
-
-DrawCall::DrawCall(CKVRRenderer* renderer, ID3DXEffect* effect_, D3DXHANDLE technique_, UINT pass_,
-                   CountedPtr<DrawSetup_Base> drawCommand, CInstance* instance_, Material* material_)
-    : CParentPtr(renderer), effect(effect_), technique(technique_), pass(pass_),
-      draw_command(std::move(drawCommand)), instance(instance_), material(material_) {
+DrawCall::DrawCall(CKVRRenderer* renderer, ID3DXEffect* variantEffect, D3DXHANDLE variantTechnique, UINT passIndex,
+                   CountedPtr<DrawSetup_Base> drawCommand, CInstance* drawnInstance, Material* drawnMaterial)
+    : CParentPtr(renderer), effect(variantEffect), technique(variantTechnique), pass(passIndex),
+      draw_command(std::move(drawCommand)), instance(drawnInstance), material(drawnMaterial) {
   effect->AddRef();
   Unknown(instance)->AddRef();
   Unknown(material)->AddRef();
@@ -141,49 +175,6 @@ void CRenderPath::AddLitDrawCall(CDrawList& list, ID3DXEffect* effect, D3DXHANDL
   texture(h.height_texture, m->height_texture);
 }
 
-namespace {
-
-bool FindMeshKind(CKVRRenderer& r, IRenderer::IMesh* mesh, CRenderPath::MeshKind& kind) {
-  using R = CKVRRenderer;
-  if (auto* m = dynamic_cast<R::CD3D9MeshPure*>(mesh))
-    kind = {MeshClass::Pure, "failure to create effect for instance with pure mesh", r.decl_mesh_pure, 12, m};
-  else if (auto* m = dynamic_cast<R::CD3D9MeshTextured_1VB*>(mesh))
-    kind = {MeshClass::Textured, "failure to create effect for instance with textured mesh", r.decl_mesh_textured, 20, m};
-  else if (auto* m = dynamic_cast<R::CD3D9MeshTexNormal*>(mesh))
-    kind = {MeshClass::TexNormal, "failure to create effect for instance with texnormal mesh", r.decl_mesh_tex_normal, 32, m};
-  else if (auto* m = dynamic_cast<R::CD3D9MeshTexTBN*>(mesh))
-    kind = {MeshClass::TexTBN, "failure to create effect for instance with textbn mesh", r.decl_mesh_tex_tbn, 56, m};
-  else
-    return false;
-  return true;
-}
-
-// The variant description of a mesh kind and material.
-CEffect3DDesc Describe(const CKVRRenderer& r, MeshClass mesh, const Material& m) {
-  CEffect3DDesc d;
-  const bool ad = SlotTexture(m.ambient_diffuse_texture), spec = SlotTexture(m.specular_texture),
-             normal = SlotTexture(m.normal_texture), height = SlotTexture(m.height_texture);
-  if (mesh == MeshClass::Textured) d.ambient_diffuse_texture_type = ad;
-  if (mesh == MeshClass::Pure || mesh == MeshClass::Textured) return d;
-  d.lighting_model = m.lighting_model;
-  d.ambient_diffuse_texture_type = ad;
-  d.specular_texture_type = spec;
-  d.active_light_count = 1;
-  if (m.receive_shadows && (r.enable_2D_shadow_maps || r.enable_cube_shadow_maps)) {
-    d.sm_estimate_sample_count = r.sm_estimate_sample_count;
-    d.sm_overall_sample_count = r.sm_overall_sample_count;
-  }
-  if (mesh == MeshClass::TexTBN) {
-    d.normal_technique = m.normal_technique;
-    if ((m.normal_technique == 1 && !normal) || (m.normal_technique == 2 && !height)) d.normal_technique = 0;
-    d.parallax_technique = height ? m.parallax_technique : 0;
-    d.normal_tex_type = normal;
-    d.height_texture_type = height;
-  }
-  return d;
-}
-
-}  // namespace
 
 HRESULT CRenderPath::BuildDrawLists(CKVRRenderer::CD3D9Scene* owner) {
   scene = owner;

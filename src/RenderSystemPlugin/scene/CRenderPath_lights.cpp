@@ -24,6 +24,13 @@ Light* NextShadowCaster(LightIterator& cursor, LightIterator end, LightType type
   return nullptr;
 }
 
+// Keeps the result of one step of a sequence; a failure is reported and stops the sequence.
+bool Failed(ILogger* logger, HRESULT& hr, HRESULT result, const char* message) {
+  hr = result;
+  if (FAILED(hr)) KVR_REPORT(logger, LOG_ERROR, hr, "%s", message);
+  return FAILED(hr);
+}
+
 }  // namespace
 
 HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
@@ -33,11 +40,7 @@ HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& posi
   const CEffect_SkyBox& h = r.effect_SkyBox;
   ID3DXEffect* e = h.effect;
   HRESULT hr;
-  auto failed = [&](HRESULT result, const char* message) {
-    hr = result;
-    if (FAILED(hr)) KVR_REPORT(r.GetLogger(), LOG_ERROR, hr, "%s", message);
-    return FAILED(hr);
-  };
+  auto failed = [&](HRESULT result, const char* message) { return Failed(r.GetLogger(), hr, result, message); };
   if (failed(e->SetInt(h.light_type[slot], INT(type)), "failure to set light type")) return hr;
   if (type == LIGHT_TYPE_POINT) {
     D3DXVECTOR3 viewPosition;
@@ -59,7 +62,7 @@ HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& posi
       failed(e->SetFloatArray(h.light_specular[slot], &specular.x, 3), "failure to set light specular") ||
       failed(e->SetBool(h.cast_shadow[slot], castShadow), "failure to set shadow casting"))
     return hr;
-  return hr;
+  return S_OK;
 }
 
 HRESULT CRenderPath::SetLightParameters(UINT slot, Light* light, bool castShadow) {
@@ -79,11 +82,7 @@ HRESULT CRenderPath::RestoreAfterShadowMap(const D3DVIEWPORT9& viewport) {
   ID3DXEffect* e = h.effect;
   const INT size2D[2] = {r._2D_sm_res[0], r._2D_sm_res[1]};
   HRESULT hr;
-  auto failed = [&](HRESULT result, const char* message) {
-    hr = result;
-    if (FAILED(hr)) KVR_REPORT(r.GetLogger(), LOG_ERROR, hr, "%s", message);
-    return FAILED(hr);
-  };
+  auto failed = [&](HRESULT result, const char* message) { return Failed(r.GetLogger(), hr, result, message); };
   if (failed(device->SetViewport(&viewport), "failure to restore viewport") ||
       failed(e->SetMatrix(h.view_matrix, &scene->view), "failure to set view matrix") ||
       failed(e->SetMatrix(h.projection_matrix, &scene->projection), "failure to set projection matrix") ||
@@ -95,7 +94,7 @@ HRESULT CRenderPath::RestoreAfterShadowMap(const D3DVIEWPORT9& viewport) {
       failed(e->SetTexture(h.cube_shadow_map, r.cube_shadow_map), "failure to set cube shadow map") ||
       failed(e->SetInt(h.cube_sm_res, INT(r.cube_sm_res)), "failure to set cube shadow map resolution"))
     return hr;
-  return hr;
+  return S_OK;
 }
 
 HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
@@ -109,7 +108,7 @@ HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
   auto noteLit = [&](HRESULT hr) {
     if (FAILED(hr) && SUCCEEDED(litResult)) litResult = hr;
   };
-  do {
+  for (;;) {
     int lightsThisIteration = 0;
     // Shadow-casting lights of a switched-on kind, directional ones first, each after its map.
     if (r.enable_2D_shadow_maps || r.enable_cube_shadow_maps) {
@@ -159,7 +158,6 @@ HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
     } else if (lightsThisIteration == 1) {
       noteLit(additional_light_list.Execute());
     }
-    if (!more) break;
-  } while (true);
-  return result;
+    if (!more) return result;
+  }
 }
