@@ -396,6 +396,8 @@ TEST_F(RenderPath, FailuresAreReportedAndTheNextFrameDraws) {
     ASSERT_GE(at, 0);
     EXPECT_EQ(log.lines[at + 1].rfind("line file: ", 0), 0u) << log.lines[at + 1];
     EXPECT_NE(log.lines[at + 1].find(row.file), std::string::npos) << log.lines[at + 1];
+    EXPECT_EQ(log.lines[at + 2].rfind("line line: ", 0), 0u) << log.lines[at + 2];
+    EXPECT_EQ(log.lines[at + 3].rfind("line description: ", 0), 0u) << log.lines[at + 3];
     // A lit draw that failed does not make the frame a success; a light parameter does not fail it.
     EXPECT_EQ(hr, std::string(row.method) == "ID3DXEffect::SetInt" ? S_OK : E_OUTOFMEMORY) << row.method;
     ClearTrace();
