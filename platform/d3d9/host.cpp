@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device.h"
+#include "layer_state.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -93,6 +94,21 @@ HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path) {
 ULONG KvrD3D9GetDeviceRefCount(IDirect3DDevice9* device) {
   CDevice* d = CDevice::FromInterface(device);
   return d ? d->refs() : 0;
+}
+
+BOOL KvrD3D9IsRecordingDevice(IDirect3DDevice9* device) {
+  CDevice* d = CDevice::FromInterface(device);
+  return d && d->recording();
+}
+
+BOOL KvrD3D9CallLogOn(BOOL recordingDevice) { return kvr_d3d9::TraceEnabled(recordingDevice != FALSE); }
+
+void KvrD3D9AppendCallLog(const char* line) {
+  if (line) kvr_d3d9::AppendTrace(line);
+}
+
+BOOL KvrD3D9TakeInjectedResult(const char* method, HRESULT* result) {
+  return method && result && kvr_d3d9::TakeInjectedResult(method, result);
 }
 
 }  // extern "C"

@@ -160,6 +160,10 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   ID3DXEffectPool* GetEffectPool() const { return pEffectPool; }
   HMODULE GetModule() const;
   D3DDEVTYPE GetDeviceType() const { return debug_mode ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL; }
+  bool NoShaderModel3() const { return no_shader_model_3 != 0; }
+
+  // Counts device creations; a scene's draw lists are rebuilt when it has changed since.
+  uint32_t device_generation = 0;
 
  private:
   friend class CRendererTestHooks;

@@ -105,6 +105,8 @@ HRESULT CKVRRenderer::UploadPoissonDisk() {
 }
 
 HRESULT CKVRRenderer::OnCreateDevice() {
+  // Draw lists built on the previous device hold its effects and declarations.
+  ++device_generation;
   HRESULT hr = D3DXCreateEffectPool(&pEffectPool);
   if (FAILED(hr)) {
     // The pooled effects then share nothing; creation goes on.

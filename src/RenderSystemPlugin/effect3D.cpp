@@ -104,6 +104,15 @@ std::shared_ptr<CEffect_3D> CKVRRenderer::GetEffect3D(const CEffect3DDesc& reque
     NoDevice(__FILE__, __LINE__);
     return nullptr;
   }
+  // Values outside the effects' enumerations are refused, not compiled.
+  const auto inRange = [](int64_t value, int64_t last) { return value >= 0 && value <= last; };
+  if (!inRange(requested.lighting_model, 2) || !inRange(requested.normal_technique, 2) ||
+      !inRange(requested.parallax_technique, 2) || !inRange(requested.ambient_diffuse_texture_type, 1) ||
+      !inRange(requested.specular_texture_type, 1) || !inRange(requested.normal_tex_type, 1) ||
+      !inRange(requested.height_texture_type, 1)) {
+    result = E_INVALIDARG;
+    return nullptr;
+  }
   // The shaders' tap array holds SM_MAX_SAMPLES; the estimate never exceeds the overall count.
   CEffect3DDesc desc = requested;
   desc.sm_overall_sample_count = std::min(desc.sm_overall_sample_count, SM_MAX_SAMPLES);

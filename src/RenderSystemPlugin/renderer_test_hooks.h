@@ -63,6 +63,24 @@ struct KvrSceneObjectValues {
   IUnknown* cullTreeRoot;
 };
 
+// One entry of a scene's draw list: lists 0 2D shadow, 1 cube shadow, 2 first light, 3 additional
+// light. Pointers are not referenced. Setup kinds are the command classes in their order:
+// 0 vertex declaration, 1 stream source, 2 render state, 3 draw, 4 int, 5 float, 6 float array,
+// 7 vector, 8 matrix, 9 2D shadow map matrix, 10 normal transform, 11 texture, 12 texture size.
+struct KvrDrawCallValues {
+  uint32_t entryCount;  // entries in the list
+  uint32_t buildCount;  // builds of the scene's lists so far
+  uint8_t skip;
+  IUnknown* instance;
+  IUnknown* material;
+  ID3DXEffect* effect;
+  uint32_t pass, beginFlags, primitiveCount;
+  uint8_t skipBegin, skipEnd, skipBeginPass, skipEndPass;
+  uint32_t setupCount[3];  // state, parameter, texture setups
+  uint8_t setupKind[3][16], setupSkip[3][16];
+  char parameter[3][16][40];  // the parameter an effect command sets
+};
+
 inline constexpr IID IID_IKvrRendererTestHooks = {
     0x4b565254, 0x4553, 0x5448, {0x4f, 0x4f, 0x4b, 0x53, 0x00, 0x00, 0x00, 0x01}};
 
@@ -102,6 +120,13 @@ struct IKvrRendererTestHooks : public IUnknown {
   // The mesh box routine itself, for objects CreateInstance refuses; S_FALSE with zeros when no
   // box came out.
   virtual HRESULT ComputeMeshBox(IRenderer::IMesh* mesh, float minimum[3], float maximum[3]) = 0;
+  // Entry `index` of a scene's draw list (scene/render_path_test_hooks.cpp); with an index past
+  // the end only the counts are filled, and S_FALSE comes back.
+  virtual HRESULT ReadDrawCall(IRenderer::IScene* scene, uint32_t list, uint32_t index, KvrDrawCallValues* out) = 0;
+  // One step of the render path on a scene whose lists were built, for the benchmarks: 0 the
+  // visibility of `list` with the scene's view x projection, 1 its state sharing, 2 its execution,
+  // 3 the rebuild of all four lists.
+  virtual HRESULT RunDrawListStep(IRenderer::IScene* scene, uint32_t list, uint32_t step) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -132,6 +157,8 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   HRESULT GetVectorImageParts(IRenderer::IVectorImage* image, KvrVectorImageParts* out) override;
   HRESULT ReadSceneObject(IUnknown* object, KvrSceneObjectValues* out) override;
   HRESULT ComputeMeshBox(IRenderer::IMesh* mesh, float minimum[3], float maximum[3]) override;
+  HRESULT ReadDrawCall(IRenderer::IScene* scene, uint32_t list, uint32_t index, KvrDrawCallValues* out) override;
+  HRESULT RunDrawListStep(IRenderer::IScene* scene, uint32_t list, uint32_t step) override;
 
  private:
   CKVRRenderer& renderer_;

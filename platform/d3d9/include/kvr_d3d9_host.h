@@ -72,6 +72,15 @@ KVR_D3D9_API const char* KvrD3D9GetShaderLog(void);
 // KvrD3D9InjectResult names buffer locks by interface: "IDirect3DVertexBuffer9::Lock",
 // "IDirect3DVertexBuffer9::Unlock", "IDirect3DIndexBuffer9::Lock", "IDirect3DIndexBuffer9::Unlock".
 
+// The D3DX layer's share of the trace and the injections: whether calls made on a device go to
+// the trace (a recording-backend device: always; another: while enabled), a line appended to it,
+// and the one-shot result injected under a D3DX method's name ("ID3DXEffect::BeginPass", ...),
+// consumed by this call.
+KVR_D3D9_API BOOL KvrD3D9IsRecordingDevice(IDirect3DDevice9* device);
+KVR_D3D9_API BOOL KvrD3D9CallLogOn(BOOL recordingDevice);
+KVR_D3D9_API void KvrD3D9AppendCallLog(const char* line);
+KVR_D3D9_API BOOL KvrD3D9TakeInjectedResult(const char* method, HRESULT* result);
+
 // Forgets every override, injection, factory, the backend choice and the call log.
 KVR_D3D9_API void KvrD3D9ResetTestHooks(void);
 

@@ -151,7 +151,7 @@ int EffectPool::Join(const ParamDesc& desc, const std::shared_ptr<ParamValue>& i
 
 Effect::Effect(IDirect3DDevice9* device, EffectPool* pool, EffectDesc desc, std::vector<Param> params,
                std::vector<Shader> shaders)
-    : device_(device), pool_(pool), desc_(std::move(desc)), params_(std::move(params)), shaders_(std::move(shaders)),
+    : device_(device), recordingDevice_(KvrD3D9IsRecordingDevice(device) != FALSE), pool_(pool), desc_(std::move(desc)), params_(std::move(params)), shaders_(std::move(shaders)),
       handles_(this) {
   device_->AddRef();
   if (pool_) pool_->AddRef();
@@ -160,7 +160,7 @@ Effect::Effect(IDirect3DDevice9* device, EffectPool* pool, EffectDesc desc, std:
 }
 
 Effect::~Effect() {
-  if (begun_) End();
+  if (begun_ && saveState_) RestoreStates();
   for (Shader& s : shaders_)
     if (s.object) s.object->Release();
   params_.clear();
@@ -352,7 +352,16 @@ D3DXHANDLE Effect::GetAnnotationByName(D3DXHANDLE, LPCSTR) { return nullptr; }
 
 // ---- values ----
 
+std::string Effect::ParamName(D3DXHANDLE h) {
+  Ref r;
+  if (Resolve(h, &r)) return r.p->desc.name + (r.element >= 0 ? '[' + std::to_string(r.element) + ']' : "");
+  if (!h) return "null";
+  return HandleTable::Find(h) ? "foreign handle" : '"' + std::string(h) + '"';
+}
+
 HRESULT Effect::SetValue(D3DXHANDLE h, LPCVOID data, UINT bytes) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetValue", h, &hr)) return hr;
   Ref r;
   if (!data || !Resolve(h, &r)) return D3DERR_INVALIDCALL;
   const TypeDesc& t = r.p->desc.type;
@@ -402,7 +411,19 @@ HRESULT Effect::GetValue(D3DXHANDLE h, LPVOID data, UINT bytes) {
   DWORD* words = ref.p->value->words.data() + ref.firstWord;                            \
   const TypeDesc& type = ref.p->desc.type
 
+HRESULT Effect::SetBool(D3DXHANDLE h, BOOL value) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetBool", h, &hr)) return hr;
+  return WriteBools(h, &value, 1);
+}
+
 HRESULT Effect::SetBoolArray(D3DXHANDLE h, const BOOL* values, UINT count) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetBoolArray", h, &hr)) return hr;
+  return WriteBools(h, values, count);
+}
+
+HRESULT Effect::WriteBools(D3DXHANDLE h, const BOOL* values, UINT count) {
   KVR_NUMERIC_ACCESS(r);
   for (UINT i = 0; i < n; ++i) words[i] = FromIntAs(WordType(type, r.firstWord + i), values[i] != 0);
   return S_OK;
@@ -414,7 +435,19 @@ HRESULT Effect::GetBoolArray(D3DXHANDLE h, BOOL* values, UINT count) {
   return S_OK;
 }
 
+HRESULT Effect::SetInt(D3DXHANDLE h, INT value) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetInt", h, &hr)) return hr;
+  return WriteInts(h, &value, 1);
+}
+
 HRESULT Effect::SetIntArray(D3DXHANDLE h, const INT* values, UINT count) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetIntArray", h, &hr)) return hr;
+  return WriteInts(h, values, count);
+}
+
+HRESULT Effect::WriteInts(D3DXHANDLE h, const INT* values, UINT count) {
   KVR_NUMERIC_ACCESS(r);
   for (UINT i = 0; i < n; ++i) words[i] = FromIntAs(WordType(type, r.firstWord + i), values[i]);
   return S_OK;
@@ -426,7 +459,19 @@ HRESULT Effect::GetIntArray(D3DXHANDLE h, INT* values, UINT count) {
   return S_OK;
 }
 
+HRESULT Effect::SetFloat(D3DXHANDLE h, FLOAT value) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetFloat", h, &hr)) return hr;
+  return WriteFloats(h, &value, 1);
+}
+
 HRESULT Effect::SetFloatArray(D3DXHANDLE h, const FLOAT* values, UINT count) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetFloatArray", h, &hr)) return hr;
+  return WriteFloats(h, values, count);
+}
+
+HRESULT Effect::WriteFloats(D3DXHANDLE h, const FLOAT* values, UINT count) {
   KVR_NUMERIC_ACCESS(r);
   for (UINT i = 0; i < n; ++i) words[i] = FromFloatAs(WordType(type, r.firstWord + i), values[i]);
   return S_OK;
@@ -441,9 +486,11 @@ HRESULT Effect::GetFloatArray(D3DXHANDLE h, FLOAT* values, UINT count) {
 #undef KVR_NUMERIC_ACCESS
 
 HRESULT Effect::SetVector(D3DXHANDLE h, const D3DXVECTOR4* v) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetVector", h, &hr)) return hr;
   Ref r;
   if (!v || !Resolve(h, &r) || r.p->desc.type.IsMatrix() || !r.p->desc.type.IsNumeric()) return D3DERR_INVALIDCALL;
-  return SetFloatArray(ParamHandle(r.param, r.element), &v->x, std::min<UINT>(4, static_cast<UINT>(r.p->desc.type.cols)));
+  return WriteFloats(ParamHandle(r.param, r.element), &v->x, std::min<UINT>(4, static_cast<UINT>(r.p->desc.type.cols)));
 }
 
 HRESULT Effect::GetVector(D3DXHANDLE h, D3DXVECTOR4* v) {
@@ -454,6 +501,12 @@ HRESULT Effect::GetVector(D3DXHANDLE h, D3DXVECTOR4* v) {
 }
 
 HRESULT Effect::SetMatrix(D3DXHANDLE h, const D3DXMATRIX* m) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetMatrix", h, &hr)) return hr;
+  return WriteMatrix(h, m);
+}
+
+HRESULT Effect::WriteMatrix(D3DXHANDLE h, const D3DXMATRIX* m) {
   Ref r;
   if (!m || !Resolve(h, &r) || !r.p->desc.type.IsMatrix()) return D3DERR_INVALIDCALL;
   const TypeDesc& t = r.p->desc.type;
@@ -465,10 +518,12 @@ HRESULT Effect::SetMatrix(D3DXHANDLE h, const D3DXMATRIX* m) {
 }
 
 HRESULT Effect::SetMatrixTranspose(D3DXHANDLE h, const D3DXMATRIX* m) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetMatrixTranspose", h, &hr)) return hr;
   if (!m) return D3DERR_INVALIDCALL;
   D3DXMATRIX t;
   D3DXMatrixTranspose(&t, m);
-  return SetMatrix(h, &t);
+  return WriteMatrix(h, &t);
 }
 
 HRESULT Effect::GetMatrix(D3DXHANDLE h, D3DXMATRIX* m) {
@@ -483,6 +538,8 @@ HRESULT Effect::GetMatrix(D3DXHANDLE h, D3DXMATRIX* m) {
 }
 
 HRESULT Effect::SetTexture(D3DXHANDLE h, IDirect3DBaseTexture9* texture) {
+  HRESULT hr;
+  if (InterceptParam("ID3DXEffect::SetTexture", h, &hr)) return hr;
   Ref r;
   if (!Resolve(h, &r) || !r.p->desc.type.IsTexture() || r.elementCount != 1) return D3DERR_INVALIDCALL;
   IDirect3DBaseTexture9*& slot = r.p->value->textures[r.firstElement];
@@ -501,8 +558,11 @@ HRESULT Effect::GetTexture(D3DXHANDLE h, IDirect3DBaseTexture9** texture) {
 }
 
 HRESULT Effect::SetTechnique(D3DXHANDLE technique) {
-  if (begun_) return D3DERR_INVALIDCALL;
   int t = ResolveTechnique(technique);
+  HRESULT hr;
+  if (Intercept("ID3DXEffect::SetTechnique", [&] { return t < 0 ? std::string("invalid") : desc_.techniques[t].name; }, &hr))
+    return hr;
+  if (begun_) return D3DERR_INVALIDCALL;
   if (t < 0) return D3DERR_INVALIDCALL;
   technique_ = t;
   return S_OK;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <d3dx9.h>
+#include <kvr_d3d9_host.h>
 
 #include "effect/effect_desc.h"
 #include "effect/hlsl_compiler.h"
@@ -113,15 +114,15 @@ class Effect final : public ID3DXEffect {
 
   HRESULT SetValue(D3DXHANDLE parameter, LPCVOID data, UINT bytes) override;
   HRESULT GetValue(D3DXHANDLE parameter, LPVOID data, UINT bytes) override;
-  HRESULT SetBool(D3DXHANDLE parameter, BOOL value) override { return SetBoolArray(parameter, &value, 1); }
+  HRESULT SetBool(D3DXHANDLE parameter, BOOL value) override;
   HRESULT GetBool(D3DXHANDLE parameter, BOOL* value) override { return GetBoolArray(parameter, value, 1); }
   HRESULT SetBoolArray(D3DXHANDLE parameter, const BOOL* values, UINT count) override;
   HRESULT GetBoolArray(D3DXHANDLE parameter, BOOL* values, UINT count) override;
-  HRESULT SetInt(D3DXHANDLE parameter, INT value) override { return SetIntArray(parameter, &value, 1); }
+  HRESULT SetInt(D3DXHANDLE parameter, INT value) override;
   HRESULT GetInt(D3DXHANDLE parameter, INT* value) override { return GetIntArray(parameter, value, 1); }
   HRESULT SetIntArray(D3DXHANDLE parameter, const INT* values, UINT count) override;
   HRESULT GetIntArray(D3DXHANDLE parameter, INT* values, UINT count) override;
-  HRESULT SetFloat(D3DXHANDLE parameter, FLOAT value) override { return SetFloatArray(parameter, &value, 1); }
+  HRESULT SetFloat(D3DXHANDLE parameter, FLOAT value) override;
   HRESULT GetFloat(D3DXHANDLE parameter, FLOAT* value) override { return GetFloatArray(parameter, value, 1); }
   HRESULT SetFloatArray(D3DXHANDLE parameter, const FLOAT* values, UINT count) override;
   HRESULT GetFloatArray(D3DXHANDLE parameter, FLOAT* values, UINT count) override;
@@ -157,6 +158,22 @@ class Effect final : public ID3DXEffect {
     UINT firstElement = 0, elementCount = 1;
   };
   bool Resolve(D3DXHANDLE h, Ref* ref);
+  // Puts the call in the Direct3D 9 layer's call trace as "ID3DXEffect::Method(args)" (args()
+  // builds the text only while the trace records) and answers a result injected there for the
+  // method (true: the call returns *hr and does nothing).
+  template <typename Args>
+  bool Intercept(const char* method, Args args, HRESULT* hr) {
+    if (KvrD3D9CallLogOn(recordingDevice_)) KvrD3D9AppendCallLog((std::string(method) + '(' + args() + ')').c_str());
+    return KvrD3D9TakeInjectedResult(method, hr) != FALSE;
+  }
+  bool InterceptParam(const char* method, D3DXHANDLE parameter, HRESULT* hr) {
+    return Intercept(method, [&] { return ParamName(parameter); }, hr);
+  }
+  std::string ParamName(D3DXHANDLE h);  // "name", "name[2]", or what a bad handle is
+  HRESULT WriteBools(D3DXHANDLE h, const BOOL* values, UINT count);
+  HRESULT WriteInts(D3DXHANDLE h, const INT* values, UINT count);
+  HRESULT WriteFloats(D3DXHANDLE h, const FLOAT* values, UINT count);
+  HRESULT WriteMatrix(D3DXHANDLE h, const D3DXMATRIX* m);
   int ResolveTechnique(D3DXHANDLE h);
   int FindParam(const std::string& name) const;
   D3DXHANDLE ParamHandle(int param, int element);
@@ -172,6 +189,7 @@ class Effect final : public ID3DXEffect {
 
   std::atomic<ULONG> refs_{1};
   IDirect3DDevice9* device_;
+  bool recordingDevice_;  // its calls are always traced
   EffectPool* pool_;
   EffectDesc desc_;
   std::vector<Param> params_;

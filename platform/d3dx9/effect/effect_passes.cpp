@@ -180,6 +180,8 @@ void Effect::ApplyPass(bool statesToo) {
 }
 
 HRESULT Effect::Begin(UINT* passes, DWORD flags) {
+  HRESULT hr;
+  if (Intercept("ID3DXEffect::Begin", [&] { return std::to_string(flags); }, &hr)) return hr;
   if (begun_ || technique_ < 0) return D3DERR_INVALIDCALL;
   begun_ = true;
   pass_ = -1;
@@ -190,6 +192,8 @@ HRESULT Effect::Begin(UINT* passes, DWORD flags) {
 }
 
 HRESULT Effect::BeginPass(UINT pass) {
+  HRESULT hr;
+  if (Intercept("ID3DXEffect::BeginPass", [&] { return std::to_string(pass); }, &hr)) return hr;
   if (!begun_ || pass_ >= 0 || pass >= desc_.techniques[technique_].passes.size()) return D3DERR_INVALIDCALL;
   pass_ = static_cast<int>(pass);
   ApplyPass(true);
@@ -197,18 +201,24 @@ HRESULT Effect::BeginPass(UINT pass) {
 }
 
 HRESULT Effect::CommitChanges() {
+  HRESULT hr;
+  if (Intercept("ID3DXEffect::CommitChanges", [] { return std::string(); }, &hr)) return hr;
   if (!begun_ || pass_ < 0) return D3DERR_INVALIDCALL;
   ApplyPass(false);
   return S_OK;
 }
 
 HRESULT Effect::EndPass() {
+  HRESULT hr;
+  if (Intercept("ID3DXEffect::EndPass", [] { return std::string(); }, &hr)) return hr;
   if (!begun_ || pass_ < 0) return D3DERR_INVALIDCALL;
   pass_ = -1;
   return S_OK;
 }
 
 HRESULT Effect::End() {
+  HRESULT hr;
+  if (Intercept("ID3DXEffect::End", [] { return std::string(); }, &hr)) return hr;
   if (!begun_) return D3DERR_INVALIDCALL;
   if (saveState_) RestoreStates();
   begun_ = false;

@@ -1,7 +1,16 @@
-// The lit-mesh render path of a scene: draw lists built from the instances and lights, and the
-// light passes that execute them. Not built yet: scenes draw no meshes.
+// The render path's steps of RenderScene: the draw-list rebuild and the light passes.
 #include "render_steps.h"
 
-HRESULT RebuildDrawLists(CKVRRenderer&, CKVRRenderer::CD3D9Scene&) { return S_OK; }
+bool DrawListsOutdated(const CKVRRenderer& renderer, const CKVRRenderer::CD3D9Scene& scene) {
+  return scene.rebuild_draw_lists || scene.render_path.IsStale(renderer);
+}
 
-HRESULT RunLightPasses(CKVRRenderer&, CKVRRenderer::CD3D9Scene&) { return S_OK; }
+HRESULT RebuildDrawLists(CKVRRenderer&, CKVRRenderer::CD3D9Scene& scene) {
+  return scene.render_path.BuildDrawLists(&scene);
+}
+
+HRESULT RunLightPasses(CKVRRenderer&, CKVRRenderer::CD3D9Scene& scene, HRESULT& litResult) {
+  // Lists that were never built hold nothing to draw.
+  if (!scene.render_path.scene) return S_OK;
+  return scene.render_path.RenderLightPasses(litResult);
+}

@@ -9,8 +9,11 @@
 HRESULT RebuildDrawLists(CKVRRenderer& renderer, CKVRRenderer::CD3D9Scene& scene);
 // The world-space box of the scene's shadow casters (shadow_bounds.cpp).
 void UpdateShadowBounds(CKVRRenderer::CD3D9Scene& scene);
-// The shadow and lighting passes of the render path (render_path.cpp).
-HRESULT RunLightPasses(CKVRRenderer& renderer, CKVRRenderer::CD3D9Scene& scene);
+// Whether the draw lists must be rebuilt: membership changed, or they belong to an earlier device.
+bool DrawListsOutdated(const CKVRRenderer& renderer, const CKVRRenderer::CD3D9Scene& scene);
+// The shadow and lighting passes of the render path (render_path.cpp). A shadow failure is
+// returned; the first failure of the lit draw calls goes to litResult and the later passes run.
+HRESULT RunLightPasses(CKVRRenderer& renderer, CKVRRenderer::CD3D9Scene& scene, HRESULT& litResult);
 // The scene's 3D and 2D vector image instances (vector_image_passes.cpp).
 HRESULT DrawVectorImages3D(CKVRRenderer& renderer, CKVRRenderer::CD3D9Scene& scene);
 HRESULT DrawVectorImages2D(CKVRRenderer& renderer, CKVRRenderer::CD3D9Scene& scene);

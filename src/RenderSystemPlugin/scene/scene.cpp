@@ -355,14 +355,15 @@ HRESULT CKVRRenderer::RenderScene(IScene* given) {
     // 4. The camera, then the sky box.
     if (FAILED(hr = DrawSkyBox(*this, *scene))) return hr;
     // 5. Draw lists, rebuilt after instances or lights were added or removed.
-    if (scene->rebuild_draw_lists) {
+    if (DrawListsOutdated(*this, *scene)) {
       if (FAILED(hr = RebuildDrawLists(*this, *scene))) return hr;
       scene->rebuild_draw_lists = false;
     }
     // 6. Shadow casters' bounds.
     if (enable_2D_shadow_maps || enable_cube_shadow_maps) UpdateShadowBounds(*scene);
     // 7. Shadow maps and lit meshes; the passes report their own failures.
-    if (FAILED(hr = RunLightPasses(*this, *scene))) return hr;
+    HRESULT litResult = S_OK;
+    if (FAILED(hr = RunLightPasses(*this, *scene, litResult))) return hr;
     // 8, 9. Vector image instances, 3D then 2D.
     if (FAILED(hr = DrawVectorImages3D(*this, *scene))) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 3D vector images");
@@ -372,7 +373,8 @@ HRESULT CKVRRenderer::RenderScene(IScene* given) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D vector images");
       return hr;
     }
-    // 10. Particles last.
-    return DrawParticles(*this, *scene);
+    // 10. Particles last; a frame whose lit draws failed does not report success.
+    hr = DrawParticles(*this, *scene);
+    return SUCCEEDED(hr) && FAILED(litResult) ? litResult : hr;
   });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AABB.h"
+#include "CRenderPath.h"
 #include "cull_tree.h"
 #include "instance.h"
 #include "light_source.h"
@@ -51,6 +52,7 @@ class CKVRRenderer::CD3D9Scene final : public CRefCount,
   ItemList<CD3D9LightSource> lights;
   ItemList<CVectorImageInstance2D> vector_images_2D;
   ItemList<CVectorImageInstance3D> vector_images_3D;
+  CRenderPath render_path;  // destroyed before the lists
   bool rebuild_draw_lists = true;
   AxisAlignedBox shadow_bounds;
   IUnknown* sky_box = nullptr;  // counted; drawn when it is this renderer's simple sky box

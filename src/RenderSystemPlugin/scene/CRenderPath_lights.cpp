@@ -1,0 +1,163 @@
+// The light passes: one light per pass in light slot 0 of the shared parameters, the first light
+// with the ambient term through the first-light list, every further light added through the
+// additional-light list. Shadow-casting lights whose shadow kind is switched on come first, each
+// after its shadow map. Lighting is computed in view space.
+#include "CRenderPath.h"
+
+#include <cmath>
+
+#include "../renderer_log.h"
+#include "light_source.h"
+#include "scene.h"
+
+namespace {
+
+using Light = CKVRRenderer::CD3D9LightSource;
+using LightIterator = ItemList<Light>::const_iterator;
+
+// The next enabled shadow caster of the type at or after the cursor (which ends past it).
+Light* NextShadowCaster(LightIterator& cursor, LightIterator end, LightType type) {
+  while (cursor != end) {
+    Light* light = (cursor++)->Get();
+    if (light->enabled && light->cast_shadow && light->type == type) return light;
+  }
+  return nullptr;
+}
+
+// Keeps the result of one step of a sequence; a failure is reported and stops the sequence.
+bool Failed(ILogger* logger, HRESULT& hr, HRESULT result, const char* message) {
+  hr = result;
+  if (FAILED(hr)) KVR_REPORT(logger, LOG_ERROR, hr, "%s", message);
+  return FAILED(hr);
+}
+
+}  // namespace
+
+HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
+                              float range, const float attenuation[3], const D3DXVECTOR3& diffuse,
+                              const D3DXVECTOR3& specular, bool castShadow) {
+  CKVRRenderer& r = *scene->Renderer();
+  const CEffect_SkyBox& h = r.effect_SkyBox;
+  ID3DXEffect* e = h.effect;
+  HRESULT hr;
+  auto failed = [&](HRESULT result, const char* message) { return Failed(r.GetLogger(), hr, result, message); };
+  if (failed(e->SetInt(h.light_type[slot], INT(type)), "failure to set light type")) return hr;
+  if (type == LIGHT_TYPE_POINT) {
+    D3DXVECTOR3 viewPosition;
+    D3DXVec3TransformCoord(&viewPosition, &position, &scene->view);
+    if (failed(e->SetFloatArray(h.light_pos[slot], &viewPosition.x, 3), "failure to set light position")) return hr;
+  } else if (type == LIGHT_TYPE_DIRECTIONAL) {
+    D3DXVECTOR3 viewDirection;
+    D3DXVec3TransformNormal(&viewDirection, &direction, &scene->view);
+    if (failed(e->SetFloatArray(h.light_dir[slot], &viewDirection.x, 3), "failure to set light direction")) return hr;
+  }
+  if (failed(e->SetFloat(h.light_ranges[slot], range), "failure to set light range") ||
+      failed(e->SetFloat(h.light_constant_attenuation_factors[slot], attenuation[0]),
+             "failure to set light constant attenuation factor") ||
+      failed(e->SetFloat(h.light_linear_attenuation_factors[slot], attenuation[1]),
+             "failure to set light linear attenuation factor") ||
+      failed(e->SetFloat(h.light_quadratic_attenuation_factors[slot], attenuation[2]),
+             "failure to set light quadratic attenuation factor") ||
+      failed(e->SetFloatArray(h.light_diffuse[slot], &diffuse.x, 3), "failure to set light diffuse") ||
+      failed(e->SetFloatArray(h.light_specular[slot], &specular.x, 3), "failure to set light specular") ||
+      failed(e->SetBool(h.cast_shadow[slot], castShadow), "failure to set shadow casting"))
+    return hr;
+  return S_OK;
+}
+
+HRESULT CRenderPath::SetLightParameters(UINT slot, Light* light, bool castShadow) {
+  const float attenuation[3] = {light->constant_attenuation, light->linear_attenuation, light->quadratic_attenuation};
+  return SetLight(slot, light->type, light->position, light->direction, light->range, attenuation, light->diffuse,
+                  light->specular, castShadow);
+}
+
+HRESULT CRenderPath::Render2DShadowMap(Light*) { return S_OK; }
+HRESULT CRenderPath::RenderCubeShadowMap(Light*) { return S_OK; }
+
+// After a shadow map: the viewport, the camera, the current targets and the shadow bindings.
+HRESULT CRenderPath::RestoreAfterShadowMap(const D3DVIEWPORT9& viewport) {
+  CKVRRenderer& r = *scene->Renderer();
+  IDirect3DDevice9* device = r.GetDevice();
+  const CEffect_SkyBox& h = r.effect_SkyBox;
+  ID3DXEffect* e = h.effect;
+  const INT size2D[2] = {r._2D_sm_res[0], r._2D_sm_res[1]};
+  HRESULT hr;
+  auto failed = [&](HRESULT result, const char* message) { return Failed(r.GetLogger(), hr, result, message); };
+  if (failed(device->SetViewport(&viewport), "failure to restore viewport") ||
+      failed(e->SetMatrix(h.view_matrix, &scene->view), "failure to set view matrix") ||
+      failed(e->SetMatrix(h.projection_matrix, &scene->projection), "failure to set projection matrix") ||
+      failed(device->SetRenderTarget(0, *r.active_color_surface), "failure to set render target") ||
+      failed(device->SetDepthStencilSurface(*r.active_depth_surface), "failure to set depth stencil") ||
+      failed(e->SetTexture(h._2D_shadow_map, r.shadow_map_2D_depth), "failure to set 2D shadow map") ||
+      failed(e->SetIntArray(h._2D_sm_res, size2D, 2), "failure to set 2D shadow map resolution") ||
+      failed(e->SetFloat(h.sm_filter_scale, r.sm_filter_scale), "failure to set 2D shadow map filter scale") ||
+      failed(e->SetTexture(h.cube_shadow_map, r.cube_shadow_map), "failure to set cube shadow map") ||
+      failed(e->SetInt(h.cube_sm_res, INT(r.cube_sm_res)), "failure to set cube shadow map resolution"))
+    return hr;
+  return S_OK;
+}
+
+HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
+  CKVRRenderer& r = *scene->Renderer();
+  const LightIterator end = scene->lights.cend();
+  LightIterator directionalCursor = r.enable_2D_shadow_maps ? scene->lights.cbegin() : end;
+  LightIterator pointCursor = r.enable_cube_shadow_maps ? scene->lights.cbegin() : end;
+  LightIterator plainCursor = scene->lights.cbegin();
+  bool firstIteration = true;
+  HRESULT result = S_OK;
+  auto noteLit = [&](HRESULT hr) {
+    if (FAILED(hr) && SUCCEEDED(litResult)) litResult = hr;
+  };
+  for (;;) {
+    int lightsThisIteration = 0;
+    // Shadow-casting lights of a switched-on kind, directional ones first, each after its map.
+    if (r.enable_2D_shadow_maps || r.enable_cube_shadow_maps) {
+      bool directional = true;
+      Light* light = NextShadowCaster(directionalCursor, end, LIGHT_TYPE_DIRECTIONAL);
+      if (!light && directionalCursor == end) {
+        light = NextShadowCaster(pointCursor, end, LIGHT_TYPE_POINT);
+        directional = false;
+      }
+      if (light) {
+        SetLightParameters(0, light, true);
+        lightsThisIteration = 1;
+        D3DVIEWPORT9 viewport;
+        if (FAILED(result = r.GetDevice()->GetViewport(&viewport))) {
+          KVR_REPORT(r.GetLogger(), LOG_ERROR, result, "failure to get viewport");
+          return result;
+        }
+        if (FAILED(result = directional ? Render2DShadowMap(light) : RenderCubeShadowMap(light))) return result;
+        if (FAILED(result = RestoreAfterShadowMap(viewport))) return result;
+      }
+    }
+    // Every other enabled light, in list order, shadow casters of a switched-off kind included.
+    while (lightsThisIteration < 1 && plainCursor != end) {
+      Light* light = (plainCursor++)->Get();
+      const bool shadowKindOn =
+          light->type == LIGHT_TYPE_DIRECTIONAL ? r.enable_2D_shadow_maps : r.enable_cube_shadow_maps;
+      if (!light->enabled || (light->cast_shadow && shadowKindOn)) continue;
+      SetLightParameters(0, light, false);
+      lightsThisIteration = 1;
+    }
+    const bool more = directionalCursor != end || pointCursor != end || plainCursor != end;
+    if (firstIteration) {
+      // A scene without an enabled light shows its ambient term, not the last light set.
+      if (!lightsThisIteration) {
+        const D3DXVECTOR3 zero(0, 0, 0), down(0, 0, -1);
+        const float attenuation[3] = {0, 0, 0};
+        SetLight(0, LIGHT_TYPE_DIRECTIONAL, zero, down, HUGE_VALF, attenuation, zero, zero, false);
+      }
+      D3DXMATRIX viewProjection;
+      D3DXMatrixMultiply(&viewProjection, &scene->view, &scene->projection);
+      first_light_list.UpdateVisibility(&viewProjection, false);
+      first_light_list.ShareState();
+      if (more) additional_light_list.UpdateVisibility(&viewProjection, false);
+      additional_light_list.ShareState();
+      noteLit(first_light_list.Execute());
+      firstIteration = false;
+    } else if (lightsThisIteration == 1) {
+      noteLit(additional_light_list.Execute());
+    }
+    if (!more) return result;
+  }
+}
