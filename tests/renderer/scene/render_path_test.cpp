@@ -10,6 +10,7 @@
 #include <d3dx9.h>
 #include <kvr_d3d9_host.h>
 
+#include "object_tables.h"
 #include "recording_renderer.h"
 
 namespace {
