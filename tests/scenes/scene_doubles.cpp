@@ -124,7 +124,7 @@ HRESULT FakeInstance::SetMaterial(IUnknown* material_) {
   if (material_ != nullptr) material_->AddRef();
   if (material != nullptr) material->Release();
   material = material_;
-  if (log_ != nullptr) log_->push_back({"SetMaterial", {}, material_});
+  if (log_ != nullptr) log_->push_back({"SetMaterial", {}, this});
   return S_OK;
 }
 
