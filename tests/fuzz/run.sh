@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time on the seed corpus
-# that ff_fixtures writes, then the glow library's targets on the effects that glowgen writes. A finding stops the script with the crashing input under
+# that ff_fixtures writes, then the glow library's targets on the effects that glowgen writes and the KSC loader's on
+# kscgen's scenes. A finding stops the script with the crashing input under
 # $FUZZ_BUILD_DIR/findings/<target>/. Environment: FUZZ_SECONDS (per target, default 30),
 # FUZZ_BUILD_DIR (default build-fuzz), FUZZ_JOBS (build jobs, default nproc).
 set -euo pipefail
@@ -22,7 +23,8 @@ done
 
 # The glow library's targets live in the main tree behind KVR_GLOW_FUZZ; only they are built.
 glow_build="$build/glow"
-CC=clang CXX=clang++ cmake -S "$root" -B "$glow_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_GLOW_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$glow_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_GLOW_FUZZ=ON \
+  -DKVR_KSC_FUZZ=ON >/dev/null
 cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target glowgen fuzz_glow fuzz_images
 mkdir -p "$build/seeds/glow"
 "$glow_build/bin/glowgen" --out "$build/seeds/glow"
@@ -32,3 +34,16 @@ for target in fuzz_glow fuzz_images; do
   "$glow_build/tests/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target/" "$build/work/$target" "$build/seeds/glow"
 done
+
+# The KSC loader's target, in the same tree behind KVR_KSC_FUZZ, seeded with kscgen's scenes.
+cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target kscgen fuzz_ksc
+mkdir -p "$build/seeds/ksc" "$build/work/fuzz_ksc" "$build/findings/fuzz_ksc"
+for damage in none old-version bare-lf short-count bad-number long-line; do
+  args=()
+  [ "$damage" = none ] || args=(--damage "$damage")
+  "$glow_build/bin/kscgen" --out "$build/seeds/ksc_$damage" "${args[@]}"
+  cp "$build/seeds/ksc_$damage/scene.ksc" "$build/seeds/ksc/$damage.ksc"
+done
+echo "fuzzing fuzz_ksc for ${seconds}s"
+"$glow_build/tests/fuzz_ksc" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$build/findings/fuzz_ksc/" "$build/work/fuzz_ksc" "$build/seeds/ksc"
