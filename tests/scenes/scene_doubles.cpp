@@ -28,15 +28,14 @@ HRESULT AnswerOne(Interface* self, REFIID iid, REFIID own, void** out) {
 // A scene membership: holds the scene and the member; its last release takes the member out.
 class Membership : public IUnknown {
  public:
-  Membership(IUnknown* scene, IUnknown* member, std::vector<IUnknown*>& members)
-      : scene_(scene), member_(member), members_(members) {
+  Membership(IUnknown* scene, IUnknown* member, std::list<IUnknown*>& members)
+      : scene_(scene), member_(member), members_(members), entry_(members.insert(members.end(), member)) {
     ++g_liveObjects;
     scene_->AddRef();
     member_->AddRef();
-    members_.push_back(member_);
   }
   virtual ~Membership() {
-    members_.erase(std::find(members_.begin(), members_.end(), member_));
+    members_.erase(entry_);
     member_->Release();
     scene_->Release();
     --g_liveObjects;
@@ -49,7 +48,8 @@ class Membership : public IUnknown {
  private:
   IUnknown* scene_;
   IUnknown* member_;
-  std::vector<IUnknown*>& members_;
+  std::list<IUnknown*>& members_;
+  std::list<IUnknown*>::iterator entry_;
 };
 
 }  // namespace
@@ -163,7 +163,7 @@ HRESULT FakeScene::SetPerspectiveFov(float fovY, float aspect, float zNear, floa
   return S_OK;
 }
 
-HRESULT FakeScene::Add(IUnknown* member, std::vector<IUnknown*>& members, IUnknown** handle) {
+HRESULT FakeScene::Add(IUnknown* member, std::list<IUnknown*>& members, IUnknown** handle) {
   *handle = nullptr;
   if (member == nullptr) return E_FAIL;
   *handle = new Membership(static_cast<IRenderer::IScene*>(this), member, members);

@@ -5,6 +5,7 @@
 // orders (mesh creation, scene, light and option calls) go to one log shared by the renderer.
 #pragma once
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -116,12 +117,12 @@ class FakeScene : public IRenderer::IScene {
   HRESULT SetParticles(uint32_t, const IRenderer::BillboardRecord*) override { return E_NOTIMPL; }
 
   // The members in order of addition, not referenced (their handles hold them).
-  std::vector<IUnknown*> instances;
-  std::vector<IUnknown*> lights;
+  std::list<IUnknown*> instances;
+  std::list<IUnknown*> lights;
   int32_t refs = 1;
 
  private:
-  HRESULT Add(IUnknown* member, std::vector<IUnknown*>& members, IUnknown** handle);
+  HRESULT Add(IUnknown* member, std::list<IUnknown*>& members, IUnknown** handle);
   CallLog3D* log_;
 };
 
