@@ -32,6 +32,7 @@ ISceneManagerFactory* g_factory = nullptr;
 
 void Start() {
   g_core.renderer = &g_renderer;
+  g_renderer.countOnly = true;
   g_core.fileSystem = &g_files;
   void* main = nullptr;
   KVR_Scenes::ScenesPluginCreate(&main);
@@ -179,7 +180,7 @@ void KscLoad(int n) {
 
 int main() {
   Start();
-  for (bool fan : {true, false})
+  for (bool fan : {false, true})
     for (int n : {1000, 10000, 100000}) TreeUpdate(n, fan);
   for (int n : {1000, 10000}) KscLoad(n);
   KVR_Scenes::ScenesPluginClose();

@@ -271,6 +271,7 @@ class FakeRenderer : public FakePlugin<IRenderer> {
   bool failCreateScene = false;
   bool failCreateMesh = false;
   bool failCreateLight = false;
+  bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged
 
   CallLog3D calls3D;
   // The 3D objects made, in order, not referenced (they may be gone).

@@ -140,8 +140,9 @@ HRESULT FakeLightSource::QueryInterface(REFIID iid, void** out) {
 }
 ULONG FakeLightSource::Release() { return ReleaseCounted(this); }
 HRESULT FakeLightSource::Record(const char* name, std::vector<float> values) {
+  if (log_ == nullptr) return S_OK;
   calls.push_back({name, values, this});
-  if (log_ != nullptr) log_->push_back({name, std::move(values), this});
+  log_->push_back({name, std::move(values), this});
   return S_OK;
 }
 
@@ -154,12 +155,12 @@ ULONG FakeScene::Release() { return ReleaseCounted(this); }
 
 HRESULT FakeScene::SetViewMatrix(const float view4x3[12]) {
   if (view4x3 == nullptr) return S_FALSE;
-  log_->push_back({"SetViewMatrix", std::vector<float>(view4x3, view4x3 + 12), this});
+  if (log_ != nullptr) log_->push_back({"SetViewMatrix", std::vector<float>(view4x3, view4x3 + 12), this});
   return S_OK;
 }
 
 HRESULT FakeScene::SetPerspectiveFov(float fovY, float aspect, float zNear, float zFar) {
-  log_->push_back({"SetPerspectiveFov", {fovY, aspect, zNear, zFar}, this});
+  if (log_ != nullptr) log_->push_back({"SetPerspectiveFov", {fovY, aspect, zNear, zFar}, this});
   return S_OK;
 }
 
@@ -185,7 +186,7 @@ namespace {
 HRESULT MakeMesh(FakeRenderer& renderer, const char* layout, std::vector<uint32_t> streams,
                  IRenderer::IMesh** out) {
   *out = nullptr;
-  renderer.calls3D.push_back({std::string("CreateMesh") + layout, {}, nullptr});
+  if (!renderer.countOnly) renderer.calls3D.push_back({std::string("CreateMesh") + layout, {}, nullptr});
   if (renderer.failCreateMesh) return E_FAIL;
   FakeRendererMesh* mesh = new FakeRendererMesh(layout);
   mesh->streams = std::move(streams);
@@ -228,8 +229,8 @@ HRESULT FakeRenderer::SetClearColor(float r, float g, float b) {
 HRESULT FakeRenderer::CreateInstance(IMesh* mesh, IInstance** out) {
   *out = nullptr;
   if (mesh == nullptr) return E_FAIL;
-  FakeInstance* instance = new FakeInstance(mesh, &calls3D);
-  instances.push_back(instance);
+  FakeInstance* instance = new FakeInstance(mesh, countOnly ? nullptr : &calls3D);
+  if (!countOnly) instances.push_back(instance);
   *out = instance;
   return S_OK;
 }
@@ -237,7 +238,7 @@ HRESULT FakeRenderer::CreateInstance(IMesh* mesh, IInstance** out) {
 HRESULT FakeRenderer::CreateLightSource(ILightSource** out) {
   *out = nullptr;
   if (failCreateLight) return E_FAIL;
-  FakeLightSource* light = new FakeLightSource(&calls3D);
+  FakeLightSource* light = new FakeLightSource(countOnly ? nullptr : &calls3D);
   lights.push_back(light);
   *out = light;
   return S_OK;
@@ -246,7 +247,7 @@ HRESULT FakeRenderer::CreateLightSource(ILightSource** out) {
 HRESULT FakeRenderer::CreateScene(IScene** out) {
   *out = nullptr;
   if (failCreateScene) return E_NOTIMPL;
-  FakeScene* scene = new FakeScene(&calls3D);
+  FakeScene* scene = new FakeScene(countOnly ? nullptr : &calls3D);
   scenes.push_back(scene);
   *out = scene;
   return S_OK;

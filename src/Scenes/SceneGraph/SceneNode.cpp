@@ -347,7 +347,7 @@ HRESULT SceneNode::UpdateTransform() {
     float world4x3[12];
     options_.transform->SetTransform(world_.ToMatrix4x3(world4x3));
   }
-  for (ISceneNode* child : children_) child->UpdateTransform();
+  children_.ForEach([](ISceneNode* child) { child->UpdateTransform(); });
   return S_OK;
 }
 
