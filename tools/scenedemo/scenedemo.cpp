@@ -14,11 +14,13 @@ extern "C" HRESULT GetEngine(IEngine** out);
 
 namespace {
 
-// The start pose and rates, fixed so that scripted runs can aim: the eye at kStart looks at
-// kLookAt (straight down -z, between the two boxes at x = -3 and 3, z = -10).
-constexpr float kStart[3] = {0.0f, 0.0f, 0.0f};
-constexpr float kLookAt[3] = {0.0f, 0.0f, -10.0f};
-constexpr float kYawRate = 1.0f;   // radians a second; positive turns right
+// The start pose and rates, fixed so that scripted runs can aim: the eye at kStart looks down -z
+// at kLookAt, the centre of the box "box_left" (a 2-unit cube at (-3, 0, -10)); "box_right" at
+// (3, 0, -10) and the light's cube at (0, 4, -6) lie off the screen's middle row. The view is
+// the camera's default: vertical field of view 0.785, aspect 4/3, on the 800 x 600 window.
+constexpr float kStart[3] = {-3.0f, 0.0f, 0.0f};
+constexpr float kLookAt[3] = {-3.0f, 0.0f, -10.0f};
+constexpr float kYawRate = 0.5f;   // radians a second; positive turns right
 constexpr float kMoveRate = 4.0f;  // units a second
 constexpr float kClear[3] = {0.1f, 0.1f, 0.2f};
 constexpr uint32_t kLeft = 203, kRight = 205, kUp = 200, kDown = 208;
