@@ -115,3 +115,19 @@ TEST_F(SceneTest, SceneWithoutARendererScene) {
   box->Release();
   bare->Release();
 }
+
+TEST_F(SceneTest, HeldNodeOutlivesThePlugin) {
+  BuildTree(scene);
+  IMeshSceneNode* c = nullptr;
+  ASSERT_EQ(scene->FindMeshNode("c", &c), S_OK);
+  scene->Release();
+  scene = nullptr;
+  KVR_Scenes::ScenesPluginClose();
+  started = false;
+  EXPECT_EQ(logger.CountEntries("Memory leaks.", LOG_LEAKS), 1);
+  // Released after the plugin closed: nothing of the plugin is touched any more.
+  const KVR_Scenes::Vector4 at = V(1, 0, 0);
+  c->SetPosition(&at);
+  c->Release();
+  expectedLeaks = 1;
+}
