@@ -1,15 +1,18 @@
 # Helpers shared by every module's CMakeLists.txt.
 include(GoogleTest)
 
-# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...])
-# One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test.
+# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...] [PREFIX text])
+# One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test,
+# named with PREFIX in front when one executable is built twice.
 function(kvr_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Tests write their logs into the build tree, whatever folder they are started from.
+  target_compile_definitions(${name} PRIVATE KVR_TEST_LOG_DIR="${KVR_TEST_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KVR_TEST_DIR})
   # The environment rides on the test command (env VAR=value ... program), which keeps a list of
   # variables intact where test properties would flatten it.
@@ -22,6 +25,7 @@ function(kvr_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${KVR_TEST_DIR}
     PROPERTIES LABELS ${T_LABEL})
 endfunction()

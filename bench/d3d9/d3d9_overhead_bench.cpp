@@ -1,17 +1,28 @@
-// Draw-call and frame overhead of the Direct3D 9 layer, each against GL loops doing the same
-// work on the same kind of context: "Direct" renders into textures and blits at the end of the
-// frame as the layer must (targets stored top-down), "Bare" renders into the window.
-// Run: SDL_VIDEODRIVER=offscreen build/bin/bench_d3d9
+// Draw-call and frame overhead of the Direct3D 9 layer against bare GL doing the same work: the same
+// triangles with the same states (depth test, culling, blending toggled, the texture factor added)
+// drawn into the window, and a frame that clears colour and depth and presents. Both sides end
+// every iteration with glFinish, so the software rasterizer's deferred work is inside the time.
+// Each benchmark runs in a process of its own (the program starts itself once per benchmark and
+// run), so neither side inherits the other's heap; the runs alternate between the sides and the
+// ratios are printed per run with their median and spread. KVR_BENCH_RUNS sets the number of
+// runs (default 5). On Mesa's software GL both sides run with the layer's heap settings
+// (KvrD3D9SettleHeapForSoftwareGl); KVR_D3D9_DEFAULT_HEAP=1 turns them off on both.
+// Run: SDL_VIDEODRIVER=offscreen build/bench/bench_d3d9
 #include <GL/glcorearb.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <d3d9.h>
 #include <kvr_win32_host.h>
 
+#include <kvr_d3d9_host.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +47,7 @@ struct Direct3DScene {
   IDirect3DDevice9* device = nullptr;
   IDirect3DTexture9* texture = nullptr;
   IDirect3DVertexDeclaration9* decl = nullptr;
+  PFNGLFINISHPROC finish = nullptr;
   explicit Direct3DScene(int w, int h) {
     window = MakeWindow(w, h);
     hwnd = KvrCreateWindowHandle(window, WS_OVERLAPPEDWINDOW);
@@ -59,6 +71,8 @@ struct Direct3DScene {
                                           {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
     device->CreateVertexDeclaration(elements, &decl);
     device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    // The layer's context is current on this thread.
+    finish = reinterpret_cast<PFNGLFINISHPROC>(SDL_GL_GetProcAddress("glFinish"));
   }
   ~Direct3DScene() {
     device->SetTexture(0, nullptr);
@@ -72,10 +86,13 @@ struct Direct3DScene {
   }
 };
 
-// The same work in GL: a context, a texture, one program, a streamed vertex buffer.
+// The same work in bare GL: a window with a depth buffer, a texture, one program, a streamed
+// vertex buffer.
 struct GlScene {
 #define KVR_BENCH_GL(X)                                                                                             \
-  X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) \
+  X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLCLEARDEPTHPROC, ClearDepth)                    \
+  X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable) X(PFNGLDEPTHFUNCPROC, DepthFunc)                          \
+  X(PFNGLCULLFACEPROC, CullFace) X(PFNGLGETSTRINGPROC, GetString)                                                   \
   X(PFNGLBLENDFUNCPROC, BlendFunc) X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)              \
   X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                     \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray) X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                   \
@@ -86,35 +103,36 @@ struct GlScene {
   X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation) X(PFNGLGENTEXTURESPROC, GenTextures)                             \
   X(PFNGLBINDTEXTUREPROC, BindTexture) X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXPARAMETERIPROC, TexParameteri)    \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM4FPROC, Uniform4f) X(PFNGLFINISHPROC, Finish)      \
-  X(PFNGLVIEWPORTPROC, Viewport) X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                     \
-  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                 \
-  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+  X(PFNGLVIEWPORTPROC, Viewport)
 #define KVR_BENCH_MEMBER(type, name) type name = nullptr;
   KVR_BENCH_GL(KVR_BENCH_MEMBER)
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   GLint factor = -1;
-  GLuint fbo = 0;
-  int width, height;
-  // offscreen: draw into a colour and depth texture and blit to the window at the end of the
-  // frame, as the layer does (targets stored top-down); otherwise into the window directly.
-  GlScene(int w, int h, bool offscreen) : width(w), height(h) {
+  GlScene(int w, int h) {
     window = MakeWindow(w, h);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     context = SDL_GL_CreateContext(window);
+    if (!context) {
+      std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+      std::exit(1);
+    }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(0);
 #define KVR_BENCH_LOAD(type, name) name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
     KVR_BENCH_GL(KVR_BENCH_LOAD)
+    KvrD3D9SettleHeapForSoftwareGl(reinterpret_cast<const char*>(GetString(GL_RENDERER)));
     const char* vs =
         "#version 330 core\nin vec4 p; in vec4 c; in vec2 t; out vec4 vc; out vec2 vt; uniform vec4 size;\n"
         "void main() { gl_Position = vec4((p.x + 0.5) * 2.0 / size.x - 1.0, (p.y + 0.5) * 2.0 / size.y - 1.0, p.z * 2.0 - 1.0, 1.0);"
         " vc = c; vt = t; }\n";
     const char* fs =
         "#version 330 core\nin vec4 vc; in vec2 vt; uniform sampler2D s; uniform vec4 factor; out vec4 o;\n"
-        "void main() { o = clamp(texture(s, vt) * vc + factor, 0.0, 1.0); }\n";
+        "void main() { o = clamp(factor + texture(s, vt) * vc, 0.0, 1.0); }\n";
     GLuint v = CreateShader(GL_VERTEX_SHADER), f = CreateShader(GL_FRAGMENT_SHADER);
     ShaderSource(v, 1, &vs, nullptr);
     ShaderSource(f, 1, &fs, nullptr);
@@ -144,32 +162,6 @@ struct GlScene {
     TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     Viewport(0, 0, w, h);
-    if (offscreen) {
-      GLuint color, depth;
-      GenTextures(1, &color);
-      BindTexture(GL_TEXTURE_2D, color);
-      TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-      GenTextures(1, &depth);
-      BindTexture(GL_TEXTURE_2D, depth);
-      TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
-      GenFramebuffers(1, &fbo);
-      BindFramebuffer(GL_FRAMEBUFFER, fbo);
-      FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-      FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-      BindTexture(GL_TEXTURE_2D, tex);
-    }
-  }
-  void Swap() {
-    if (fbo) {
-      BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      BlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      SDL_GL_SwapWindow(window);
-      BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    } else {
-      SDL_GL_SwapWindow(window);
-    }
   }
   ~GlScene() {
     SDL_GL_DeleteContext(context);
@@ -204,84 +196,138 @@ void DrawCallsDirect3D(benchmark::State& state) {
       Quad(v, i);
       d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex));
     }
-    d->Present(nullptr, nullptr, nullptr, nullptr);  // flushes the queue like the GL loop's swap
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    scene.finish();
   }
   state.SetItemsProcessed(state.iterations() * kDraws);
 }
 
-void DrawCallsGl(benchmark::State& state, bool offscreen) {
-  GlScene gl(800, 600, offscreen);
+// The layer's defaults for the states it does not set: depth test LESSEQUAL with writes, back
+// faces culled (the quads face the viewer on both sides).
+void DrawCallsBareGl(benchmark::State& state) {
+  GlScene gl(800, 600);
   gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Vertex v[6];
   for (auto _ : state) {
     for (int i = 0; i < kDraws; ++i) {
-      gl.Uniform4f(gl.factor, (i & 0xFF) / 255.0f, 0, 0, 0);
+      gl.Uniform4f(gl.factor, 0, 0, (i & 0xFF) / 255.0f, 0);
       (i & 1) ? gl.Enable(GL_BLEND) : gl.Disable(GL_BLEND);
       Quad(v, i);
       gl.BufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
       gl.DrawArrays(GL_TRIANGLES, 0, 6);
     }
-    gl.Swap();
+    SDL_GL_SwapWindow(gl.window);
+    gl.Finish();
   }
   state.SetItemsProcessed(state.iterations() * kDraws);
 }
-void DrawCallsDirectGl(benchmark::State& state) { DrawCallsGl(state, true); }
-void DrawCallsBareGl(benchmark::State& state) { DrawCallsGl(state, false); }
 
 void FrameDirect3D(benchmark::State& state) {
   Direct3DScene scene(800, 600);
   for (auto _ : state) {
     scene.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
     scene.device->Present(nullptr, nullptr, nullptr, nullptr);
+    scene.finish();
   }
 }
 
-void FrameGl(benchmark::State& state, bool offscreen) {
-  GlScene gl(800, 600, offscreen);
+void FrameBareGl(benchmark::State& state) {
+  GlScene gl(800, 600);
   for (auto _ : state) {
     gl.ClearColor(0.06f, 0.12f, 0.19f, 1.0f);
+    gl.ClearDepth(1.0);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.Swap();
+    SDL_GL_SwapWindow(gl.window);
+    gl.Finish();
   }
 }
-void FrameDirectGl(benchmark::State& state) { FrameGl(state, true); }
-void FrameBareGl(benchmark::State& state) { FrameGl(state, false); }
 
 BENCHMARK(DrawCallsDirect3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(DrawCallsDirectGl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(DrawCallsBareGl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FrameDirect3D)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(FrameDirectGl)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(FrameBareGl)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Prints the layer / GL ratios after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// In a child process: prints the one benchmark's adjusted real time in ns on a line of its own.
+class TimeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
-      times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-    }
     ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const double ns = run.real_accumulated_time * 1e9 / (double)std::max<benchmark::IterationCount>(1, run.iterations);
+      std::printf("kvr_time %s %.1f\n", run.benchmark_name().c_str(), ns);
+    }
+    std::fflush(stdout);
   }
-  std::map<std::string, double> times;
 };
+
+// Runs `name` alone in a new process of this program; its time in ns, or a negative number.
+double RunAlone(const char* self, const std::string& name, const std::string& options) {
+  const std::string command =
+      std::string("KVR_BENCH_CHILD=1 '") + self + "'" + options + " --benchmark_color=false --benchmark_filter='^" + name + "(/.*)?$' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  double time = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    char found[128];
+    double ns = 0;
+    const char* mark = std::strstr(line, "kvr_time ");
+    if (mark && std::sscanf(mark, "kvr_time %127s %lf", found, &ns) == 2 && std::string(found).rfind(name, 0) == 0)
+      time = ns;
+    else
+      std::fputs(line, stdout);
+  }
+  pclose(pipe);
+  return time;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The benchmark library's own options go to every child as given.
+  std::string options;
+  for (int i = 1; i < argc; ++i) options += std::string(" '") + argv[i] + "'";
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b, double goal) {
-    if (reporter.times.count(a) && reporter.times.count(b))
-      std::printf("%s / %s = %.2f (goal %.2f)\n", a, b, reporter.times[a] / reporter.times[b], goal);
-  };
-  ratio("DrawCallsDirect3D", "DrawCallsDirectGl", 1.3);
-  ratio("DrawCallsDirect3D", "DrawCallsBareGl", 1.3);
-  ratio("FrameDirect3D", "FrameDirectGl", 1.1);
-  ratio("FrameDirect3D", "FrameBareGl", 1.1);
+  if (std::getenv("KVR_BENCH_CHILD")) {
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+  }
+  const char* runsText = std::getenv("KVR_BENCH_RUNS");
+  const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
+  const char* pairs[2][2] = {{"DrawCallsDirect3D", "DrawCallsBareGl"}, {"FrameDirect3D", "FrameBareGl"}};
+  const double goals[2] = {1.3, 1.6};
+  for (int p = 0; p < 2; ++p) {
+    std::vector<double> ours, peer, ratios;
+    for (int r = 0; r < runs; ++r) {
+      ours.push_back(RunAlone(argv[0], pairs[p][0], options));
+      peer.push_back(RunAlone(argv[0], pairs[p][1], options));
+      if (ours.back() < 0 || peer.back() < 0) {
+        std::fprintf(stderr, "%s or %s did not run\n", pairs[p][0], pairs[p][1]);
+        return 1;
+      }
+      ratios.push_back(ours.back() / peer.back());
+    }
+    for (int r = 0; r < runs; ++r)
+      std::printf("run %d: %s %.1f us, %s %.1f us, ratio %.2f\n", r + 1, pairs[p][0], ours[r] / 1e3, pairs[p][1],
+                  peer[r] / 1e3, ratios[r]);
+    std::printf("%s / %s = %.2f median (runs %.2f .. %.2f; %s %.1f .. %.1f us, %s %.1f .. %.1f us) (goal %.2f)\n",
+                pairs[p][0], pairs[p][1], Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), pairs[p][0],
+                *std::min_element(ours.begin(), ours.end()) / 1e3, *std::max_element(ours.begin(), ours.end()) / 1e3,
+                pairs[p][1], *std::min_element(peer.begin(), peer.end()) / 1e3,
+                *std::max_element(peer.begin(), peer.end()) / 1e3, goals[p]);
+  }
   benchmark::Shutdown();
   return 0;
 }

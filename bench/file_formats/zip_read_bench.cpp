@@ -1,9 +1,16 @@
 // Reads every entry of a generated 50 MB archive of 320 deflated files through the core's file
 // system (IFileSystem::Open hands archive paths to the registered zip file system), against
 // `unzip -p` on the same archive in the same run, and prints the throughput ratio.
+// Opens by name: archives of 100, 2,000 and 20,000 small entries; each iteration opens the same
+// 200 names spread over the archive through the core's file system, against minizip with the
+// archive held open finding each name with unzLocateFile and opening the entry.
 #include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
 #include <unistd.h>
 
+#include <map>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,8 +50,11 @@ std::string EntryData(uint32_t seed) {
   return out;
 }
 
+bool g_archiveMade = false;
+
 const Archive& TheArchive() {
   static Archive archive = [] {
+    g_archiveMade = true;
     Archive a;
     char dir[] = "/tmp/kvr_ff_bench_XXXXXX";
     a.path = std::string(mkdtemp(dir)) + "/bench.zip";
@@ -88,6 +98,88 @@ void BM_CoreFileSystemZipReadAll(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreFileSystemZipReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+struct NamedArchive {
+  std::string path;
+  std::vector<std::string> sample;  // the names opened in each iteration
+};
+
+constexpr size_t kSampled = 200;
+
+std::map<int, NamedArchive>& NamedArchives() {
+  static std::map<int, NamedArchive> archives;
+  return archives;
+}
+
+const NamedArchive& ArchiveOf(int entries) {
+  NamedArchive& a = NamedArchives()[entries];
+  if (!a.path.empty()) return a;
+  char dir[] = "/tmp/kvr_ff_bench_XXXXXX";
+  a.path = std::string(mkdtemp(dir)) + "/names.zip";
+  std::vector<ff_fixtures::ZipEntry> list;
+  for (int i = 0; i < entries; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Entry_%05d.png", i);
+    list.push_back({name, "0123456789abcdef", false});
+  }
+  if (!ff_fixtures::WriteZip(a.path, list)) std::abort();
+  // Lower case, as the game asks for its names: matched without regard to case.
+  for (size_t k = 0; k < kSampled; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "entry_%05d.png", static_cast<int>(k * static_cast<size_t>(entries) / kSampled));
+    a.sample.push_back(name);
+  }
+  return a;
+}
+
+void BM_CoreFileSystemZipOpenByName(benchmark::State& state) {
+  const NamedArchive& archive = ArchiveOf(static_cast<int>(state.range(0)));
+  CLogger logger;
+  logger.SetStderr(false);
+  CFileSystem fileSystem(&logger);
+  C_ZIP_FileSystem* zip = new C_ZIP_FileSystem(nullptr);
+  if (FAILED(fileSystem.RegisterFormat("zip", "zip", RESOURCE_KIND_ARCHIVE, zip))) state.SkipWithError("no zip");
+  // The first open reads the archive's directory once; it is timed on its own.
+  const auto first = std::chrono::steady_clock::now();
+  IFile* warm = nullptr;
+  if (fileSystem.Open((archive.path + ";" + archive.sample[0]).c_str(), &warm) != S_OK) state.SkipWithError("open failed");
+  if (warm != nullptr) warm->Release();
+  state.counters["first_open_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+  for (auto _ : state) {
+    for (const std::string& name : archive.sample) {
+      IFile* file = nullptr;
+      if (fileSystem.Open((archive.path + ";" + name).c_str(), &file) != S_OK) {
+        state.SkipWithError("open failed");
+        break;
+      }
+      file->Release();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(archive.sample.size()));
+  state.counters["us_per_open"] = benchmark::Counter(static_cast<double>(state.iterations() * archive.sample.size()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                     benchmark::Counter::kIs1000);
+  delete zip;
+}
+BENCHMARK(BM_CoreFileSystemZipOpenByName)->Arg(100)->Arg(2000)->Arg(20000)->UseRealTime();
+
+void BM_MinizipLocateFile(benchmark::State& state) {
+  const NamedArchive& archive = ArchiveOf(static_cast<int>(state.range(0)));
+  unzFile zip = unzOpen64(archive.path.c_str());
+  if (zip == nullptr) state.SkipWithError("no archive");
+  for (auto _ : state) {
+    for (const std::string& name : archive.sample) {
+      if (unzLocateFile(zip, name.c_str(), 2) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
+        state.SkipWithError("open failed");
+        break;
+      }
+      unzCloseCurrentFile(zip);
+    }
+  }
+  if (zip != nullptr) unzClose(zip);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(archive.sample.size()));
+}
+BENCHMARK(BM_MinizipLocateFile)->Arg(100)->Arg(2000)->Arg(20000)->UseRealTime();
+
 void BM_UnzipPipe(benchmark::State& state) {
   const Archive& archive = TheArchive();
   const std::string command = "unzip -p '" + archive.path + "' > /dev/null";
@@ -125,7 +217,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::remove(TheArchive().path.c_str());
-  rmdir(TheArchive().path.substr(0, TheArchive().path.rfind('/')).c_str());
+  if (g_archiveMade) {
+    std::remove(TheArchive().path.c_str());
+    rmdir(TheArchive().path.substr(0, TheArchive().path.rfind('/')).c_str());
+  }
+  for (const auto& named : NamedArchives()) {
+    const std::string& path = named.second.path;
+    std::remove(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
+  }
   return 0;
 }

@@ -1,15 +1,21 @@
 // The game's costs on this machine's software GL, through the real core and plugins, offscreen:
 // start-up (engine, plugins, the 25 resources, the GUI) to the end of the first intro frame, and
-// the frame (input, update, draw, present) in Play at peak particle load: an autopilot that
-// predicts where the ball comes down plays until the score passes 65, where sparks come on every
-// even counter value on top of the explosions (the autopilot of the game tests), then 600 frames are timed. Run by hand from
-// anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
+// the frame (input, update, draw, present: the time from one update to the next, unpaced) of
+// every state, as the median of at least 200 frames: the intro (up to its own end at frame 820),
+// the menu, Play at peak particle load (an autopilot that predicts where the ball comes down
+// plays until the score passes 65, where sparks come on every even counter value on top of the
+// explosions: the autopilot of the game tests) and the pause window over that. The game runs in
+// a temporary folder holding links to the data, so nothing is written into the build's output
+// folder. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "IInputFeed.h"
 #include "autopilot.h"
@@ -20,14 +26,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmUpLimit = 40000, kTimedFrames = 600;
+constexpr int kWarmUpLimit = 40000, kTimedFrames = 300, kIntroFrames = 800;
+constexpr uint32_t kEsc = 1;
+
+enum Phase { kIntro, kMenu, kToPeak, kPeak, kPause, kDone };
 
 game* g_game = nullptr;
 IUnknown* g_input = nullptr;
 IInputFeed* g_feed = nullptr;
-Clock::time_point g_start, g_firstFrame, g_timedStart, g_timedEnd;
-int g_frames = 0, g_timed = 0, g_peakAt = -1;
-bool g_left = false, g_right = false, g_space = false;
+Clock::time_point g_start, g_firstFrame, g_lastUpdate;
+int g_frames = 0, g_inPhase = 0, g_peakAt = -1;
+Phase g_phase = kIntro, g_lastPhase = kIntro;
+std::vector<double> g_frameMs[kDone];
+bool g_left = false, g_right = false, g_space = false, g_esc = false;
 
 void Key(uint32_t code, bool down, bool* state) {
   if (*state == down || !g_feed) return;
@@ -40,6 +51,11 @@ void Steer() {
   const game_test::AutopilotKeys keys = game_test::Autopilot(*g_game);
   Key(game_test::kLeft, keys.left, &g_left);
   Key(game_test::kRight, keys.right, &g_right);
+}
+
+void Enter(Phase phase) {
+  g_phase = phase;
+  g_inPhase = 0;
 }
 
 void OnCreate() {
@@ -56,24 +72,77 @@ void OnDestroy() {
 }
 void OnUpdate() {
   if (!g_game) return;
+  // The frame that ended here belongs to the phase it ran in.
+  const Clock::time_point now = Clock::now();
+  if (g_frames > 1) g_frameMs[g_lastPhase].push_back(std::chrono::duration<double, std::milli>(now - g_lastUpdate).count());
+  g_lastUpdate = now;
   ++g_frames;
-  if (g_frames == 2) g_game->ChangeState(STATE_PLAY);
-  if (g_frames >= 2) Steer();
-  if (g_peakAt < 0 && g_game->Score() > 65) {
-    g_peakAt = g_frames;
-    g_timedStart = Clock::now();
+  ++g_inPhase;
+  switch (g_phase) {
+    case kIntro:
+      if (g_inPhase > kIntroFrames) Enter(kMenu);  // the intro ends itself at 820
+      break;
+    case kMenu:
+      if (g_game->State() != STATE_MENU) g_frameMs[kMenu].clear(), g_inPhase = 1;  // until the menu shows
+      if (g_inPhase > kTimedFrames) {
+        g_game->ChangeState(STATE_PLAY);
+        Enter(kToPeak);
+      }
+      break;
+    case kToPeak:
+      Steer();
+      if (g_game->Score() > 65) {
+        g_peakAt = g_frames;
+        Enter(kPeak);
+      }
+      if (g_inPhase > kWarmUpLimit) g_engine->Quit();
+      break;
+    case kPeak:
+      Steer();
+      if (g_inPhase > kTimedFrames) {
+        Key(kEsc, true, &g_esc);
+        Enter(kPause);
+      }
+      break;
+    case kPause:
+      Key(kEsc, false, &g_esc);
+      if (!g_game->Paused()) g_frameMs[kPause].clear(), g_inPhase = 1;
+      if (g_inPhase > kTimedFrames) {
+        Enter(kDone);
+        g_engine->Quit();
+      }
+      break;
+    case kDone: break;
   }
-  if (g_peakAt >= 0 && ++g_timed == kTimedFrames) {
-    g_timedEnd = Clock::now();
-    g_engine->Quit();
-  }
-  if (g_frames > kWarmUpLimit && g_peakAt < 0) g_engine->Quit();
+  g_lastPhase = g_phase;
   g_game->Update();
 }
 void OnDraw() {
   if (!g_game) return;
   g_game->Draw();
   if (g_frames == 1) g_firstFrame = Clock::now();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A folder of its own with links to what the game reads; removed at exit.
+std::string GameFolder() {
+  namespace fs = std::filesystem;
+  static const std::string dir = [] {
+    const fs::path p = fs::temp_directory_path() / ("kvr_game_bench_" + std::to_string(getpid()));
+    fs::create_directories(p);
+    for (const char* item : {"data.zip", "sound"}) fs::create_symlink(fs::path(KVR_BIN_DIR) / item, p / item);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(GameFolder(), ignored);
+    });
+    return p.string();
+  }();
+  return dir;
 }
 
 void GameRun(benchmark::State& state) {
@@ -83,8 +152,8 @@ void GameRun(benchmark::State& state) {
   setenv("KVR_FRAME_MS", "0", 1);
   setenv("KVR_TICK_MS", "33", 1);
   setenv("KVR_PLUGIN_DIR", KVR_BIN_DIR, 1);
-  if (chdir(KVR_BIN_DIR) != 0) {
-    state.SkipWithError("cannot enter the game's folder");
+  if (chdir(GameFolder().c_str()) != 0) {
+    state.SkipWithError("cannot enter a folder for the game");
     return;
   }
   for (auto _ : state) {
@@ -114,13 +183,17 @@ void GameRun(benchmark::State& state) {
     const double startup = std::chrono::duration<double>(g_firstFrame - g_start).count();
     state.SetIterationTime(startup);
     state.counters["startup_to_first_intro_frame_ms"] = startup * 1000.0;
-    if (g_peakAt < 0) {
+    if (g_peakAt < 0 || g_phase != kDone) {
       state.SkipWithError("the autopilot did not pass score 65");
       return;
     }
     state.counters["frames_to_peak"] = g_peakAt;
-    state.counters["play_frame_ms_at_peak"] =
-        std::chrono::duration<double, std::milli>(g_timedEnd - g_timedStart).count() / (kTimedFrames - 1);
+    state.counters["intro_frame_ms"] = Median(g_frameMs[kIntro]);
+    state.counters["menu_frame_ms"] = Median(g_frameMs[kMenu]);
+    state.counters["play_frame_ms_at_peak"] = Median(g_frameMs[kPeak]);
+    state.counters["pause_frame_ms"] = Median(g_frameMs[kPause]);
+    state.counters["max_of_states_ms"] =
+        std::max({Median(g_frameMs[kIntro]), Median(g_frameMs[kMenu]), Median(g_frameMs[kPeak]), Median(g_frameMs[kPause])});
   }
 }
 

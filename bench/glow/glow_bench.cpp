@@ -1,7 +1,10 @@
 // Glow particle throughput: MoveParticles + Update + RenderAll into a recording device that
-// keeps nothing, for one emitter of 10,000 live particles (noise off and on) and for 50 small
-// emitters, next to a flat loop of the same per-particle arithmetic; effect parsing; our own
-// TGA and PSD decoders next to stb_image.
+// keeps nothing, for one emitter of about 1,000, 10,000 and 100,000 live particles (noise off,
+// and on at 10,000) and for 50 small emitters, next to a flat loop doing the same per-particle
+// work at the same counts (emission of the dead, lifetime, two keyed over-life curves looked up,
+// one quad written into a vertex array of all the particles, so that neither side's data sit in
+// cache at 100,000); effect parsing; our own TGA and PSD decoders next to stb_image. The rates
+// are particles per second (items_per_second).
 #include "GlowParticles.h"
 #include "bitmap_io.h"
 #include "game_effects.h"
@@ -79,36 +82,54 @@ void Run(benchmark::State& state, float rate, float noise, int emitters) {
     state.counters["live"] = static_cast<double>(particles) / static_cast<double>(state.iterations());
 }
 
-void BM_OneEmitter10k(benchmark::State& state) { Run(state, 10000, 0, 1); }
+void BM_OneEmitter(benchmark::State& state) { Run(state, static_cast<float>(state.range(0)), 0, 1); }
 void BM_OneEmitter10kNoise(benchmark::State& state) { Run(state, 10000, 40, 1); }
 void BM_FiftySmallEmitters(benchmark::State& state) { Run(state, 200, 0, 50); }
-BENCHMARK(BM_OneEmitter10k);
+BENCHMARK(BM_OneEmitter)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_OneEmitter10kNoise);
 BENCHMARK(BM_FiftySmallEmitters);
 
-// The same per-particle work as a flat structure-of-arrays loop: move, age, two over-life
-// curves, colour and one quad written.
-void BM_FlatLoop10k(benchmark::State& state) {
-    const int n = 10000;
-    std::vector<float> x(n), y(n), dx(n), dy(n), birth(n), size(n), visibility(n);
-    std::vector<GlowParticleVertex> quads(4 * 512);
-    for (int i = 0; i < n; ++i) {
-        dx[i] = std::cos(i * 0.1f) * 60;
-        dy[i] = std::sin(i * 0.1f) * 60;
-        birth[i] = -static_cast<float>(i % 50);
+// A keyed curve as the effects store them: the value at f in 0..1 by finding its segment.
+struct FlatCurve {
+    std::vector<std::pair<float, float>> keys;
+    float At(float f) const {
+        if (f <= keys.front().first) return keys.front().second;
+        for (size_t k = 1; k < keys.size(); ++k)
+            if (f < keys[k].first) {
+                const float t = (f - keys[k - 1].first) / (keys[k].first - keys[k - 1].first);
+                return keys[k - 1].second + t * (keys[k].second - keys[k - 1].second);
+            }
+        return keys.back().second;
     }
+};
+
+// The emitter's per-particle work as a flat structure-of-arrays loop: a dead particle is emitted
+// again at the emitter in a random direction, the others move and age; visibility and size come
+// from keyed curves over the life; every particle writes its quad.
+void BM_FlatLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<float> x(n), y(n), dx(n), dy(n), birth(n);
+    std::vector<GlowParticleVertex> quads(4 * static_cast<size_t>(n));
+    const FlatCurve visibility{{{0, 1}, {1, 0}}}, size{{{0, 0.5f}, {1, 1.5f}}};
+    const float life = 50;
+    uint32_t random = 0x10109;
+    for (int i = 0; i < n; ++i) birth[i] = -static_cast<float>(i % 50) - 100;  // all emitted on the first step
     float now = 0;
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
+            float f = (now - birth[i]) / life;
+            if (f >= 1) {
+                random = random * 1664525u + 1013904223u;
+                const float angle = static_cast<float>(random >> 8) * (6.283f / 16777216.0f);
+                birth[i] = now - static_cast<float>(i % 50), x[i] = 400, y[i] = 300;
+                dx[i] = std::cos(angle) * 60, dy[i] = std::sin(angle) * 60;
+                f = (now - birth[i]) / life;
+            }
             x[i] += dx[i] * 0.02f;
             y[i] += dy[i] * 0.02f;
-            float f = (now - birth[i]) / 50.0f;
-            if (f >= 1) birth[i] = now, x[i] = 400, y[i] = 300, f = 0;
-            size[i] = 0.5f + f;
-            visibility[i] = 1 - f;
-            GlowParticleVertex* q = &quads[(i % 512) * 4];
-            float e = size[i] * 64;
-            uint32_t a = static_cast<uint32_t>(visibility[i] * 255 + 0.5f);
+            const float e = size.At(f) * 64;
+            const uint32_t a = static_cast<uint32_t>(visibility.At(f) * 255 + 0.5f);
+            GlowParticleVertex* q = &quads[static_cast<size_t>(i) * 4];
             for (int k = 0; k < 4; ++k) q[k] = {x[i] + (k == 1 || k == 2 ? e : -e), y[i] + (k >= 2 ? e : -e), 0, 1, a << 24 | 0xFFFFFF, 0, 0};
         }
         now += 1;
@@ -116,7 +137,7 @@ void BM_FlatLoop10k(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
-BENCHMARK(BM_FlatLoop10k);
+BENCHMARK(BM_FlatLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_ParseGameEffects(benchmark::State& state) {
     RecordingDevice device;

@@ -2,15 +2,20 @@
 // move raised as the input plugin raises it and routed to every window, its buttons and the 2D
 // manager; and one IKVRGUIManager::Draw. The moves alternate between a button of the front
 // window and empty space, so hover changes (enter and leave handlers, button looks) are included.
+// And filling a list box: 1 000 or 10 000 IKVRGUIListBox::InsertItem calls with the GUI font set,
+// then one draw, counting the font's MeasureText calls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include <IKVRGUIListBox.h>
 #include <IKVRGUIManager.h>
 #include <ISceneManagerFactory.h>
 
 #include "doubles.h"
+#include "ff_fixtures.h"
 #include "plugin_entry.h"
 
 namespace {
@@ -30,10 +35,11 @@ class CountingRenderer : public doubles::FakeRenderer {
   }
 };
 
-// The scenes plugin against the doubles with the windows built; closed when it goes.
+// The scenes plugin against the doubles with the windows built (or a font set instead); closed
+// when it goes.
 class Gui {
  public:
-  Gui() {
+  explicit Gui(bool windows = true) {
     core.renderer = &renderer;
     core.fileSystem = &fileSystem;
     core.input = &input;
@@ -44,6 +50,13 @@ class Gui {
     factory->SetLogger(&logger);
     ok = SUCCEEDED(KVR_Scenes::ScenesPluginPostInit()) && SUCCEEDED(factory->GetGUIManager(&gui));
     if (!ok) return;
+    if (!windows) {
+      IResourceManager* resources = nullptr;
+      fileSystem.files["data.zip;font.kft"] = ff_fixtures::UniformKft(8, 16);
+      ok = SUCCEEDED(factory->GetResourceManager(&resources)) &&
+           SUCCEEDED(resources->Load("data.zip;font.kft", "fnt", nullptr)) && SUCCEEDED(gui->SetFont("fnt"));
+      return;
+    }
     for (int w = 0; w < 10; ++w) {
       const KVR_Scenes::Rect windowRect(20 + 40 * w, 20 + 30 * w, 320 + 40 * w, 300 + 30 * w);
       IKVRGUIWindow* window = nullptr;
@@ -98,6 +111,34 @@ void Draw(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(gui.renderer.calls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(Draw);
+
+void FillListBox(benchmark::State& state) {
+  Gui gui(false);
+  if (!gui.ok) {
+    state.SkipWithError("the scenes plugin did not start");
+    return;
+  }
+  const int64_t count = state.range(0);
+  std::vector<std::string> texts;
+  for (int64_t i = 0; i < count; ++i) texts.push_back("item " + std::to_string(i + 1));
+  const KVR_Scenes::Rect rect(100, 100, 300, 300);
+  int64_t measured = 0, run = 0;
+  for (auto _ : state) {
+    IKVRGUIListBox* box = nullptr;
+    gui.gui->CreateListBox(("lb" + std::to_string(run++)).c_str(), &rect, &box);
+    const int64_t before = doubles::g_measureTextCalls;
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& text : texts) box->InsertItem(text.c_str(), -1);
+    box->Draw();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    measured += doubles::g_measureTextCalls - before;
+    box->Free();  // the list box goes at the update, outside the time taken
+    box->Release();
+    gui.gui->Update(1.0f);
+  }
+  state.counters["MeasureText calls"] = benchmark::Counter(static_cast<double>(measured), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(FillListBox)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Sprite throughput: frames of Q textured, tinted, rotated 32x32 quads from 1, 4 or 64 textures
-// (in runs of adjacent quads of one texture), each frame read back so the GL work is finished,
-// drawn by the renderer's DrawSprites through the real core and by SDL2's OpenGL renderer with
+// (in runs of adjacent quads of one texture), each frame ended with glFinish so the GL work is
+// inside the time (the frame is read back once, after the timed loop), drawn by the renderer's DrawSprites through the real core and by SDL2's OpenGL renderer with
 // SDL_RenderCopyEx, in the same run and the same 800x600 window size.
 //
 // The renderer's 2D passes filter bilinearly, so the SDL peer does too (scale quality "linear"):
@@ -96,6 +96,8 @@ void SdlSprites(benchmark::State& state, const char* scaleQuality) {
   }
   const std::vector<Quad> quads = Quads(count, textures);
   std::vector<uint32_t> readBack(kWidth * kHeight);
+  // The renderer's GL context is current on this thread.
+  const auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
   const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -106,10 +108,11 @@ void SdlSprites(benchmark::State& state, const char* scaleQuality) {
       const SDL_Rect to = {q.x, q.y, kSide, kSide};
       SDL_RenderCopyEx(renderer, texture, nullptr, &to, double(q.angle) * 180.0 / M_PI, nullptr, SDL_FLIP_NONE);
     }
-    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), kWidth * 4);
     SDL_RenderPresent(renderer);
+    finish();
   }
   Report(state, count, cpuStart);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), kWidth * 4);
   for (SDL_Texture* texture : sdlTextures) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
@@ -149,13 +152,16 @@ void RendererSprites(benchmark::State& state) {
   std::vector<uint32_t> readBack(kWidth * kHeight);
   IDirect3DSurface9* back = nullptr;
   hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  // The layer's GL context is current on this thread.
+  const auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
   const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     renderer->DrawSprites(uint32_t(frames.size()), frames.data(), nullptr);
-    KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4);
     renderer->Present();
+    finish();
   }
   Report(state, count, cpuStart);
+  KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4);
   back->Release();
   for (IRenderer::ITexture2D* texture : rendererTextures)
     if (texture) texture->Release();

@@ -201,6 +201,7 @@ void CEngine::PumpInput(uint32_t frame, size_t* nextCommand) {
       case ScriptCommand::Key: Feed(InputRecord::Key, command.a, 0, 0, command.down, false); break;
       case ScriptCommand::Mouse: Feed(InputRecord::MouseMove, 0, command.a, command.b, false, false); break;
       case ScriptCommand::Button: Feed(InputRecord::Button, command.a, 0, 0, command.down, false); break;
+      case ScriptCommand::Wheel: Feed(InputRecord::Wheel, command.a, 0, 0, false, false); break;
       case ScriptCommand::Quit: quit_ = true; break;
     }
   }

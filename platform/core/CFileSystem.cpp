@@ -1,5 +1,7 @@
 #include "CFileSystem.h"
 
+#include <kvr_win32_host.h>
+
 #include <cstring>
 
 #include "CLogger.h"
@@ -21,10 +23,21 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
 }
 
-std::string NativePath(std::string path) {
+std::string Slashed(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
+}
+
+std::string NativePath(const std::string& path) { return KvrReadablePath(Slashed(path)); }
+
+// An archive path as the archive can open it: "data.zip;x.png" names the data.zip beside the
+// executable when the working directory has none; otherwise the path stays as given.
+std::string ArchivePath(const std::string& path) {
+  const size_t semicolon = path.find(';');
+  const std::string archive = Slashed(path.substr(0, semicolon));
+  const std::string found = KvrReadablePath(archive);
+  return found == archive ? path : found + path.substr(semicolon);
 }
 
 bool IsReaderKind(ResourceKind kind) {
@@ -73,7 +86,7 @@ IFS_Custom_FileSystem* CFileSystem::ArchiveFor(const std::string& path) const {
 
 HRESULT CFileSystem::Exists(const char* path) {
   if (!CheckPath(path, "Exists")) return E_FAIL;
-  if (IFS_Custom_FileSystem* archive = ArchiveFor(path)) return archive->Exists(path);
+  if (IFS_Custom_FileSystem* archive = ArchiveFor(path)) return archive->Exists(ArchivePath(path).c_str());
   IFile* file = CNativeFile::Open(NativePath(path));
   if (!file) return E_FAIL;
   file->Release();
@@ -86,7 +99,7 @@ HRESULT CFileSystem::Open(const char* path, IFile** out) {
   if (!CheckPath(path, "Open")) return E_FAIL;
   if (IFS_Custom_FileSystem* archive = ArchiveFor(path)) {
     IFile* file = nullptr;
-    const HRESULT result = archive->Open(path, FILE_MODE_READ, &file);
+    const HRESULT result = archive->Open(ArchivePath(path).c_str(), FILE_MODE_READ, &file);
     // An archive answers a missing entry with S_FALSE and an unopened file: that is a failure.
     if (result != S_OK || !file || file->IsOpen() != S_OK) {
       if (file) file->Release();

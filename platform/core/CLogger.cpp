@@ -25,6 +25,8 @@ bool CLogger::OpenFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (file_) std::fclose(file_);
   file_ = std::fopen(path.c_str(), "wb");
+  path_ = path;
+  writeFailed_ = false;
   return file_ != nullptr;
 }
 
@@ -74,10 +76,16 @@ void CLogger::Emit(LogRecordKind kind, int32_t level, const char* text) {
   std::string prefix(static_cast<size_t>(depth) * 2, ' ');
   if (kind != LogRecordKind::AddLine) prefix += std::string("[") + Label(kind, level) + "] ";
   if (file_) {
-    std::fwrite(prefix.data(), 1, prefix.size(), file_);
-    std::fwrite(body.data(), 1, body.size(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    bool written = std::fwrite(prefix.data(), 1, prefix.size(), file_) == prefix.size();
+    written = std::fwrite(body.data(), 1, body.size(), file_) == body.size() && written;
+    written = std::fputc('\n', file_) != EOF && written;
+    written = std::fflush(file_) == 0 && written;
+    // Said once, where it can still be read: a full disk would otherwise cost every line silently.
+    if (!written && !writeFailed_) {
+      writeFailed_ = true;
+      std::fprintf(stderr, "[warning] Core: writing the log file \"%s\" failed; lines are missing from it.\n",
+                   ToDisplayText(path_).c_str());
+    }
   }
   if (stderr_) {
     const std::string shown = prefix + ToDisplayText(body) + "\n";

@@ -52,6 +52,8 @@ class CLogger : public ILogger {
 
   std::mutex mutex_;
   FILE* file_ = nullptr;
+  std::string path_;
+  bool writeFailed_ = false;  // the file's first failed write has been reported
   bool stderr_ = true;
   Sink sink_;
   std::vector<int32_t> entries_;  // levels of the open entries, outermost first

@@ -48,6 +48,10 @@ bool ParseCommand(const std::vector<std::string>& words, ScriptCommand* command)
     command->a = static_cast<int32_t>(number);
     return ParseDirection(words[3], &command->down);
   }
+  if (verb == "wheel" && words.size() == 3) {
+    command->type = ScriptCommand::Wheel;
+    return ParseInt(words[2], &command->a) && command->a != 0;
+  }
   if (verb == "quit" && words.size() == 2) {
     command->type = ScriptCommand::Quit;
     return true;

@@ -2,7 +2,8 @@
 //   KVR_FRAMES=N          quit after N frames
 //   KVR_FRAME_MS=ms       update period instead of the game's (0: unpaced)
 //   KVR_SCRIPT=file       input by frame number, one command a line:
-//                         "F key <dik> down|up", "F mouse <x> <y>", "F button <n> down|up", "F quit"
+//                         "F key <dik> down|up", "F mouse <x> <y>", "F button <n> down|up",
+//                         "F wheel <notches>" (not 0; > 0 away from the user), "F quit"
 //                         ('#' starts a comment; frames count from 1)
 //   KVR_SCREENSHOT=F:path.png[,F:path.png...]   save the back buffer after frame F's draw
 //   KVR_PLUGIN_DIR=folder plugins from this folder instead of the one holding libCore.so (tests)
@@ -16,10 +17,10 @@
 struct ILogger;
 
 struct ScriptCommand {
-  enum Type { Key, Mouse, Button, Quit };
+  enum Type { Key, Mouse, Button, Wheel, Quit };
   uint32_t frame;
   Type type;
-  int32_t a;  // key: DirectInput code; mouse: x; button: number
+  int32_t a;  // key: DirectInput code; mouse: x; button: number; wheel: notches
   int32_t b;  // mouse: y
   bool down;  // key, button
 };

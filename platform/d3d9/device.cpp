@@ -118,6 +118,7 @@ HRESULT CDevice::InitGl() {
   }
   const char* rendererName = reinterpret_cast<const char*>(m_gl.GetString(GL_RENDERER));
   m_softwareGl = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
+  KvrD3D9SettleHeapForSoftwareGl(rendererName);
   GLint maxSize = 0;
   m_gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   m_maxTextureSize = std::min<UINT>(kMaxTextureSize, (UINT)std::max(maxSize, 2048));
@@ -195,6 +196,8 @@ void CDevice::DestroyGl() {
   for (auto& entry : m_programs) m_gl.DeleteProgram(entry.second->id);
   LiveCounters().programs -= (UINT)m_programs.size();
   m_programs.clear();
+  m_currentProgram = nullptr;
+  m_usedProgram = 0;
   m_gl.DeleteFramebuffers(1, &m_drawFbo);
   m_gl.DeleteFramebuffers(1, &m_readFbo);
   m_gl.DeleteFramebuffers(1, &m_resolveFbo);

@@ -16,6 +16,7 @@
 #include "device_child.h"
 #include "gl_api.h"
 #include "gl_state_cache.h"
+#include "program.h"
 #include "resources.h"
 
 namespace kvr_d3d9 {
@@ -239,8 +240,10 @@ class CDevice final : public IDirect3DDevice9 {
   UINT m_resolveWidth = 0, m_resolveHeight = 0;
   bool m_targetsDirty = true;
   GlStateCache m_glState;
-  std::unordered_map<std::string, std::unique_ptr<Program>> m_programs;
-  Program* m_currentProgram = nullptr;
+  std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> m_programs;
+  Program* m_currentProgram = nullptr;  // the last choice, picked by m_currentProgramKey
+  ProgramKey m_currentProgramKey;
+  GLuint m_usedProgram = 0;  // what glUseProgram last made current (0: not known)
   GLuint m_boundTextures[kSamplers] = {};
   GLenum m_boundTargets[kSamplers] = {};
 };

@@ -442,9 +442,9 @@ Program* CDevice::SelectProgram(CVertexDeclaration* decl) {
   FfpVertexKey vkey;
   FfpPixelKey pkey;
   std::memset(pkey.stages, 0, sizeof pkey.stages);
-  std::string pixelKey;
+  ProgramKey key;
   if (ps) {
-    pixelKey = "p" + std::to_string(ps->code().serial);
+    key.pixelSerial = ps->code().serial;
     vkey.varyings = ps->code().varyings;
   } else {
     for (UINT i = 0; i < kStages; ++i) {
@@ -480,17 +480,24 @@ Program* CDevice::SelectProgram(CVertexDeclaration* decl) {
     pkey.alphaTest = m_rs[D3DRS_ALPHATESTENABLE] != 0;
     pkey.zeroFactor = m_rs[D3DRS_TEXTUREFACTOR] == 0 && ReadsTextureFactor(pkey);
     vkey.varyings = needs;
-    pixelKey = pkey.Encode();
+    key.SetPixel(pkey);
   }
-  if (!vs) {
+  if (vs) {
+    key.vertexSerial = vs->code().serial;
+  } else {
     vkey.pretransformed = decl->pretransformed();
     vkey.hasColor0 = decl->Find(D3DDECLUSAGE_COLOR, 0) != nullptr;
     vkey.hasColor1 = decl->Find(D3DDECLUSAGE_COLOR, 1) != nullptr;
+    key.SetVertex(vkey);
   }
-  const std::string key = (vs ? "v" + std::to_string(vs->code().serial) : vkey.Encode()) + pixelKey;
-  auto it = m_programs.find(key);
-  if (it != m_programs.end()) {
+  // Consecutive draws mostly keep their program: compare with the last choice before the map.
+  const bool sameAsLast = m_currentProgram && key == m_currentProgramKey;
+  auto it = sameAsLast ? m_programs.end() : m_programs.find(key);
+  if (sameAsLast) {
+    // kept
+  } else if (it != m_programs.end()) {
     m_currentProgram = it->second.get();
+    m_currentProgramKey = key;
   } else {
     std::string log;
     GLuint vertex = vs ? vs->code().glShader : CompileStage(m_gl, GL_VERTEX_SHADER, FfpVertexShader(vkey), &log);
@@ -501,17 +508,23 @@ Program* CDevice::SelectProgram(CVertexDeclaration* decl) {
     if (!ps && pixel) m_gl.DeleteShader(pixel);
     if (!program) {
       SetShaderLog(log);
-      std::fprintf(stderr, "kvr_d3d9: program for %s failed:\n%s\n", key.c_str(), log.c_str());
+      std::fprintf(stderr, "kvr_d3d9: program for vertex shader %llu, pixel shader %llu (0: generated) failed:\n%s\n",
+                   (unsigned long long)key.vertexSerial, (unsigned long long)key.pixelSerial, log.c_str());
       return nullptr;
     }
     program->vertexSerial = vs ? vs->code().serial : 0;
     program->pixelSerial = ps ? ps->code().serial : 0;
     if (!ps) program->samplers = 0;
     m_currentProgram = program;
+    m_currentProgramKey = key;
     m_programs.emplace(key, std::unique_ptr<Program>(program));
     ++LiveCounters().programs;
+    m_usedProgram = 0;  // linking made it current behind the cache's back
   }
-  m_gl.UseProgram(m_currentProgram->id);
+  if (m_usedProgram != m_currentProgram->id) {
+    m_gl.UseProgram(m_currentProgram->id);
+    m_usedProgram = m_currentProgram->id;
+  }
   if (!ps) {
     m_currentProgram->samplers = 0;
     for (UINT i = 0; i < pkey.count; ++i)

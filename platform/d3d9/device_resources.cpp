@@ -318,6 +318,7 @@ void CDevice::ShaderRetired(uint64_t serial) {
   for (auto it = m_programs.begin(); it != m_programs.end();) {
     if (it->second->vertexSerial == serial || it->second->pixelSerial == serial) {
       if (m_currentProgram == it->second.get()) m_currentProgram = nullptr;
+      m_usedProgram = 0;
       m_gl.DeleteProgram(it->second->id);
       --LiveCounters().programs;
       it = m_programs.erase(it);

@@ -117,6 +117,7 @@ void CDevice::ResetStates() {
   m_glState.Invalidate();
   m_targetsDirty = true;
   m_currentProgram = nullptr;
+  m_usedProgram = 0;
 }
 
 HRESULT CDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {

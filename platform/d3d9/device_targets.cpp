@@ -164,7 +164,12 @@ HRESULT CDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
   m_gl.ClearStencil((GLint)(stencil & 0xFF));
   const GLbitfield bits = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
                           ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
-                          ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0);
+                          ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0) |
+                          // A depth format without stencil (D24X8) still has stencil bits in GL;
+                          // nothing reads them, and clearing them too makes the clear one full
+                          // write instead of a masked read-modify-write on software GL.
+                          ((flags & D3DCLEAR_ZBUFFER) && !HasStencil(m_depthStencil->desc().Format)
+                               ? GL_STENCIL_BUFFER_BIT : 0);
   m_gl.Enable(GL_SCISSOR_TEST);
   for (const RECT& r : regions) {
     m_gl.Scissor(r.left, r.top, r.right - r.left, r.bottom - r.top);

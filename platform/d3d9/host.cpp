@@ -1,6 +1,7 @@
 // The platform-only calls of kvr_d3d9_host.h: device loss, read-back and PNG screenshots.
 #include <kvr_d3d9_host.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "device.h"
@@ -16,6 +17,21 @@
 
 using kvr_d3d9::CDevice;
 using kvr_d3d9::CSurface;
+
+namespace {
+
+struct PngFile {
+  std::FILE* file;
+  bool failed;
+};
+
+void WritePng(void* context, void* data, int size) {
+  auto* out = static_cast<PngFile*>(context);
+  if (!out->failed && std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size))
+    out->failed = true;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -64,7 +80,14 @@ HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path) {
       o[3] = 255;
     }
   }
-  return stbi_write_png(path, (int)d.Width, (int)d.Height, 4, rgba.data(), (int)d.Width * 4) ? D3D_OK : E_FAIL;
+  // Every write and the close are checked: a full disk must not pass for a saved file.
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return E_FAIL;
+  PngFile out{file, false};
+  const bool encoded = stbi_write_png_to_func(WritePng, &out, (int)d.Width, (int)d.Height, 4, rgba.data(),
+                                              (int)d.Width * 4) != 0;
+  const bool closed = std::fclose(file) == 0;
+  return encoded && !out.failed && closed ? D3D_OK : E_FAIL;
 }
 
 ULONG KvrD3D9GetDeviceRefCount(IDirect3DDevice9* device) {

@@ -97,18 +97,30 @@ std::string Op(uint8_t op, const std::string& a0, const std::string& a1, const s
 
 }  // namespace
 
-std::string FfpVertexKey::Encode() const {
-  return std::string("f") + (pretransformed ? 'T' : 't') + (hasColor0 ? 'C' : 'c') + (hasColor1 ? 'S' : 's') +
-         std::to_string(varyings);
+static_assert(sizeof(ProgramKey) == 2 * 8 + 3 * 4 + 4 + 8 * sizeof(FfpPixelKey::Stage), "ProgramKey has padding");
+
+ProgramKey::ProgramKey() { std::memset(this, 0, sizeof *this); }
+
+void ProgramKey::SetVertex(const FfpVertexKey& key) {
+  vertexVaryings = key.varyings;
+  vertexFlags = (uint8_t)((key.pretransformed ? 1 : 0) | (key.hasColor0 ? 2 : 0) | (key.hasColor1 ? 4 : 0));
 }
 
-std::string FfpPixelKey::Encode() const {
-  std::string key = "F";
-  key.append(reinterpret_cast<const char*>(&varyings), sizeof varyings);
-  key += alphaTest ? 'A' : 'a';
-  key += zeroFactor ? 'Z' : 'z';
-  key.append(reinterpret_cast<const char*>(stages), sizeof(Stage) * count);
-  return key;
+void ProgramKey::SetPixel(const FfpPixelKey& key) {
+  pixelVaryings = key.varyings;
+  stageCount = key.count;
+  pixelFlags = (uint8_t)((key.alphaTest ? 1 : 0) | (key.zeroFactor ? 2 : 0));
+  std::memcpy(stages, key.stages, sizeof(FfpPixelKey::Stage) * key.count);
+}
+
+bool ProgramKey::operator==(const ProgramKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+
+size_t ProgramKeyHash::operator()(const ProgramKey& key) const {
+  // FNV-1a over the key's bytes.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&key);
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < sizeof key; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return (size_t)hash;
 }
 
 std::string WrapVertexShader(const std::string& glsl, bool writesPointSize) {

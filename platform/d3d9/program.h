@@ -17,7 +17,6 @@ struct FfpVertexKey {
   bool pretransformed = false;
   bool hasColor0 = false, hasColor1 = false;
   uint32_t varyings = 0x3FF;  // the kvr_v_* outputs the pixel stage reads (bits as FfpPixelKey)
-  std::string Encode() const;
 };
 
 enum TextureKind : uint8_t { kNoTexture = 0, kTexture2D = 1, kTextureCube = 2, kTextureShadow = 3 };
@@ -36,7 +35,24 @@ struct FfpPixelKey {
   // passes' usual one) folds away.
   bool alphaTest = true;
   bool zeroFactor = false;
-  std::string Encode() const;
+};
+
+// What picks a linked program: the shader objects by serial (0: generated), and for generated
+// stages their keys. Plain bytes, zeroed before they are filled, so that equality and the hash
+// are byte compares; the device builds one per draw and compares it with the last one first.
+struct ProgramKey {
+  uint64_t vertexSerial, pixelSerial;
+  uint32_t vertexVaryings, pixelVaryings, stageCount;
+  uint8_t vertexFlags, pixelFlags, unused[2];
+  FfpPixelKey::Stage stages[8];
+
+  ProgramKey();
+  void SetVertex(const FfpVertexKey& key);
+  void SetPixel(const FfpPixelKey& key);
+  bool operator==(const ProgramKey& other) const;
+};
+struct ProgramKeyHash {
+  size_t operator()(const ProgramKey& key) const;
 };
 
 std::string WrapVertexShader(const std::string& glsl, bool writesPointSize);

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 #include <espeak-ng/espeak_ng.h>
+#include <kvr_audio_convert.h>
 #include <kvr_audio_host.h>
 #include <sys/stat.h>
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -211,8 +213,7 @@ class Engine {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_ = false;
     }
-    if (convert_) SDL_FreeAudioStream(convert_);
-    convert_ = nullptr;
+    convert_.reset();
     bool terminate = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -240,9 +241,9 @@ class Engine {
       ++initialisations_;
     }
     if (library != Library::Ready) return false;
-    convert_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, espeak_ng_GetSampleRate(), AUDIO_S16SYS, 2, KvrAudioRate());
-    if (!convert_) return false;
     try {
+      convert_ = std::make_unique<KvrAudioConverter>(AUDIO_S16SYS, 1, espeak_ng_GetSampleRate());
+      if (!convert_->Valid()) return false;
       chunk_.resize(kChunkSamples);
       std::lock_guard<std::mutex> ring(ringMutex_);
       ring_.resize(static_cast<size_t>(KvrAudioRate()) * 2 * kRingSeconds);
@@ -261,8 +262,8 @@ class Engine {
       espeak_ng_Synthesize(run.text.c_str(), run.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                            nullptr);
     }
-    if (!stop_ && SDL_AudioStreamFlush(convert_) == 0) Drain();
-    SDL_AudioStreamClear(convert_);
+    if (!stop_ && convert_->Finish()) Drain();
+    convert_->Clear();
   }
 
   // espeak-ng's sample callback (worker thread); a non-zero result stops the synthesis.
@@ -270,7 +271,7 @@ class Engine {
     Engine& e = Get();
     if (e.stop_) return 1;
     if (!samples || count <= 0) return 0;
-    if (SDL_AudioStreamPut(e.convert_, samples, count * static_cast<int>(sizeof(short))) != 0) return 0;
+    if (!e.convert_->Put(samples, count * static_cast<int>(sizeof(short)))) return 0;
     return e.Drain() ? 0 : 1;
   }
 
@@ -278,9 +279,8 @@ class Engine {
   // the worker is asked to stop.
   bool Drain() {
     for (;;) {
-      const int got = SDL_AudioStreamGet(convert_, chunk_.data(), static_cast<int>(chunk_.size() * sizeof(int16_t)));
-      if (got <= 0) return !stop_;
-      const size_t samples = static_cast<size_t>(got) / 4 * 2;  // whole stereo frames
+      const size_t samples = static_cast<size_t>(convert_->Get(chunk_.data(), static_cast<int>(chunk_.size())));
+      if (samples == 0) return !stop_;
       for (size_t done = 0; done < samples;) {
         if (stop_) return false;
         {
@@ -322,7 +322,7 @@ class Engine {
   std::atomic<bool> stop_{false};
 
   // The worker's own.
-  SDL_AudioStream* convert_ = nullptr;
+  std::unique_ptr<KvrAudioConverter> convert_;
   std::vector<int16_t> chunk_;
 
   // Shared with the audio thread, held only for copies: interleaved stereo at the device rate.

@@ -4,10 +4,12 @@
 #include <kvr_win32_host.h>
 
 #include <SDL.h>
+#include <string.h>
 #include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,38 @@ Uint32 SdlFlags(UINT type) {
     default: return SDL_MESSAGEBOX_INFORMATION;
   }
 }
+
+// SDL's own X11 box (a desktop without zenity) draws with the X core fonts of the C library's
+// locale, which it sets from the environment while the box is up: outside a UTF-8 locale ("C",
+// or none set) its UTF-8 texts come out wrong or not at all. The box is then shown under
+// C.UTF-8, which Debian always has, and the environment is restored after it.
+class Utf8Environment {
+ public:
+  Utf8Environment() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (!value || !*value) continue;
+      if (strcasestr(value, "utf-8") || strcasestr(value, "utf8")) return;
+      break;
+    }
+    if (const char* all = std::getenv("LC_ALL")) saved_ = all, hadAll_ = true;
+    setenv("LC_ALL", "C.UTF-8", 1);
+    changed_ = true;
+  }
+  ~Utf8Environment() {
+    if (!changed_) return;
+    if (hadAll_)
+      setenv("LC_ALL", saved_.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+  Utf8Environment(const Utf8Environment&) = delete;
+  Utf8Environment& operator=(const Utf8Environment&) = delete;
+
+ private:
+  std::string saved_;
+  bool hadAll_ = false, changed_ = false;
+};
 
 void Print(const std::string& caption, const std::string& text, const char* answer) {
   std::fprintf(stderr, "[message box] %s: %s%s%s\n", caption.c_str(), text.c_str(), answer ? " -> " : "",
@@ -72,7 +106,12 @@ extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box.buttons = buttons;
   if ((type & 0xF0u) == MB_ICONERROR) Print(title, body, nullptr);  // errors also reach the terminal
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+  int shown;
+  {
+    const Utf8Environment utf8;
+    shown = SDL_ShowMessageBox(&box, &pressed);
+  }
+  if (shown != 0) {
     // No usable display after all: answer with the default button, as headless.
     Print(title, body, IsYesNo(type) ? "No" : "OK");
     return IsYesNo(type) ? IDNO : IDOK;

@@ -28,5 +28,7 @@ HMODULE ModuleForPath(const std::string& path);
 HMODULE ExecutableModule();
 // The canonical path of the program file (/proc/self/exe).
 const std::string& ExecutablePath();
+// Its folder, ending in '/'.
+std::string ExecutableFolder();
 
 }  // namespace kvr_win32

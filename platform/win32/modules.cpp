@@ -42,6 +42,12 @@ const std::string& ExecutablePath() {
   return path;
 }
 
+std::string ExecutableFolder() {
+  const std::string& path = ExecutablePath();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 }  // namespace kvr_win32
 
 using namespace kvr_win32;
@@ -84,12 +90,6 @@ SplitName Split(const char* name) {
   const size_t slash = text.rfind('/');
   if (slash == std::string::npos) return {std::string(), text};
   return {text.substr(0, slash + 1), text.substr(slash + 1)};
-}
-
-std::string ExecutableFolder() {
-  const std::string& path = ExecutablePath();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 }  // namespace

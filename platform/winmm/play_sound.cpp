@@ -1,10 +1,12 @@
 // sndPlaySoundA: one process-wide voice of the shared audio device. A WAV file is loaded and
-// converted to the device format (16-bit stereo at the device rate) on the caller's thread, then
-// handed to the voice, which replaces whatever it was playing. WAV files are untrusted: SDL parses
-// them, and this layer also refuses oversized files, more than two channels, odd rates and overly
-// long sounds. The audio callback only reads the current buffer under the voice's mutex; buffers
-// are freed on the caller's thread.
+// converted to the device format (16-bit stereo at the device rate, every frame of it) on the
+// caller's thread, then handed to the voice, which replaces whatever it was playing. WAV files are
+// untrusted: SDL parses them, and this layer also refuses oversized files, chunks larger than the
+// file, more than two channels, odd rates and overly long sounds. The audio callback only reads the
+// current buffer under the voice's mutex; buffers are freed on the caller's thread.
+#include <kvr_audio_convert.h>
 #include <kvr_audio_host.h>
+#include <kvr_win32_host.h>
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -16,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "wav_chunks.h"
 
 namespace {
 
@@ -52,6 +56,7 @@ std::vector<int16_t> Load(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileBytes)
     return out;
+  if (!WavChunksFit(path, st.st_size)) return out;
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return out;
   SDL_AudioSpec spec{};
@@ -62,14 +67,15 @@ std::vector<int16_t> Load(const std::string& path) {
   const bool sane = (spec.channels == 1 || spec.channels == 2) && spec.freq >= 1000 && spec.freq <= 384000 &&
                     frameBytes > 0 && bytes > 0 && bytes % static_cast<Uint32>(frameBytes) == 0 &&
                     bytes / static_cast<Uint32>(frameBytes) <= static_cast<Uint32>(spec.freq) * kMaxSeconds;
-  SDL_AudioStream* stream =
-      sane ? SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, KvrAudioRate()) : nullptr;
-  if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-    out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / 2);
-    const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * 2));
-    out.resize(got > 0 ? static_cast<size_t>(got) / 4 * 2 : 0);
+  if (sane) {
+    KvrAudioConverter convert(spec.format, spec.channels, spec.freq);
+    if (convert.Put(data, static_cast<int>(bytes)) && convert.Finish()) {
+      const size_t frames = (static_cast<uint64_t>(bytes / static_cast<Uint32>(frameBytes)) * KvrAudioRate() +
+                             static_cast<uint64_t>(spec.freq) / 2) / static_cast<uint64_t>(spec.freq);
+      out.resize(frames * 2);
+      out.resize(static_cast<size_t>(convert.Get(out.data(), static_cast<int>(out.size()))));
+    }
   }
-  if (stream) SDL_FreeAudioStream(stream);
   SDL_FreeWAV(data);
   return out;
 }
@@ -95,7 +101,7 @@ bool Play(Voice& v, LPCSTR path, UINT flags) {
   if ((flags & SND_NOSTOP) && Playing(v)) return false;
   std::string file(path);
   std::replace(file.begin(), file.end(), '\\', '/');
-  auto sound = std::make_unique<std::vector<int16_t>>(Load(file));
+  auto sound = std::make_unique<std::vector<int16_t>>(Load(KvrReadablePath(file)));
   if (sound->empty()) return false;
   if (!v.sourceId) {
     v.sourceId = KvrAudioAddSource(Mix, &v);

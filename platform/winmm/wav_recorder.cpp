@@ -15,7 +15,7 @@ void Put16(unsigned char* p, uint16_t v) {
   p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-void WriteHeader(std::FILE* f, uint32_t dataBytes) {
+bool WriteHeader(std::FILE* f, uint32_t dataBytes) {
   unsigned char h[44];
   std::memcpy(h, "RIFF", 4);
   Put32(h + 4, 36 + dataBytes);
@@ -29,9 +29,8 @@ void WriteHeader(std::FILE* f, uint32_t dataBytes) {
   Put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, dataBytes);
-  std::fseek(f, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, f);
-  std::fseek(f, 0, SEEK_END);
+  const bool written = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h;
+  return std::fseek(f, 0, SEEK_END) == 0 && written;
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ WavRecorder* WavRecorder::FromEnvironment(const char* variable) {
     std::fprintf(stderr, "audio: cannot create %s\n", path);
     return nullptr;
   }
-  return new WavRecorder(f);  // kept to the end of the process, like the device
+  return new WavRecorder(f, path);  // kept to the end of the process, like the device
 }
 
 WavRecorder* WavRecorder::WaveOut() {
@@ -57,7 +56,15 @@ WavRecorder* WavRecorder::DeviceMix() {
   return recorder;
 }
 
-WavRecorder::WavRecorder(std::FILE* file) : file_(file) { WriteHeader(file_, 0); std::fflush(file_); }
+WavRecorder::WavRecorder(std::FILE* file, const std::string& path) : file_(file), path_(path) {
+  Check(WriteHeader(file_, 0) && std::fflush(file_) == 0);
+}
+
+void WavRecorder::Check(bool written) {
+  if (written || failed_) return;
+  failed_ = true;
+  std::fprintf(stderr, "audio: writing %s failed; the recording is incomplete\n", path_.c_str());
+}
 
 void WavRecorder::Append(const int16_t* stereo, int frames) {
   if (frames <= 0) return;
@@ -67,11 +74,10 @@ void WavRecorder::Append(const int16_t* stereo, int frames) {
   while (done < frames) {
     const int n = std::min(frames - done, static_cast<int>(sizeof bytes / 4));
     for (int i = 0; i < n * 2; ++i) Put16(bytes + 2 * i, static_cast<uint16_t>(stereo[done * 2 + i]));
-    std::fwrite(bytes, 1, static_cast<size_t>(n) * 4, file_);
+    Check(std::fwrite(bytes, 1, static_cast<size_t>(n) * 4, file_) == static_cast<size_t>(n) * 4);
     done += n;
   }
   // A WAV file stops at 4 GiB; past that the header keeps its last valid size.
   if (dataBytes_ <= 0xFFFFFFFFu - 36u - static_cast<uint32_t>(frames) * 4u) dataBytes_ += static_cast<uint32_t>(frames) * 4u;
-  WriteHeader(file_, dataBytes_);
-  std::fflush(file_);
+  Check(WriteHeader(file_, dataBytes_) && std::fflush(file_) == 0);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 class WavRecorder {
  public:
@@ -15,12 +16,16 @@ class WavRecorder {
   // (music, one-shot sounds and speech, clipped), from the moment the device opens.
   static WavRecorder* DeviceMix();
 
-  explicit WavRecorder(std::FILE* file);
+  WavRecorder(std::FILE* file, const std::string& path);
   void Append(const int16_t* stereo, int frames);
 
  private:
   static WavRecorder* FromEnvironment(const char* variable);
+  // The first failed write is reported on stderr, once.
+  void Check(bool written);
   std::mutex mutex_;
   std::FILE* file_;
+  std::string path_;
+  bool failed_ = false;
   uint32_t dataBytes_ = 0;
 };

@@ -2,10 +2,12 @@
 // cells, all in back-buffer pixels through the passes of the 2D effect's technique. Lines and
 // polygons are batched across calls; textured quads are drawn one call per run of records with
 // the same texture and blend flags. Work outside the clip never reaches the device.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "CKVRRenderer.h"
+#include "int32_clamp.h"
 #include "renderer_log.h"
 #include "texture_target.h"
 
@@ -75,10 +77,6 @@ const PrimitiveMessages kPolygonMessages = {
 HRESULT EndFailedPass(ID3DXEffect* effect, HRESULT hr) {
   effect->EndPass();
   return hr;
-}
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, INT32_MIN), INT32_MAX));
 }
 
 }  // namespace
@@ -287,6 +285,7 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
         return hr;
       }
       quads.clear();
+      quads.reserve(4 * static_cast<size_t>(last - runBegin));
       for (uint32_t i = runBegin; i < last; ++i) AppendQuad(records[i], desc, clip, quads);
       if (quads.empty()) continue;
       const D3DXVECTOR4 mask = InvMask(desc.Format, head.head.r, head.head.g, head.head.b, head.head.a);
@@ -315,10 +314,26 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to set vertex declaration for 2D textures");
         return EndFailedPass(effect, hr);
       }
-      if (FAILED(hr = device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(quads.size() / 3), quads.data(),
-                                              sizeof(TexturedVertex2D)))) {
-        KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D textures");
-        return EndFailedPass(effect, hr);
+      // Four corners a quad, drawn through the shared 0,1,2, 2,1,3 pattern in parts that 16-bit
+      // indices reach.
+      const size_t quadCount = quads.size() / 4;
+      if (quad_indices.size() < 6 * std::min(quadCount, kQuadsPerDraw)) {
+        const size_t have = quad_indices.size() / 6, want = std::min(std::max(quadCount, 2 * have), kQuadsPerDraw);
+        for (size_t q = have; q < want; ++q) {
+          const uint16_t v = static_cast<uint16_t>(4 * q);
+          quad_indices.insert(quad_indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1),
+                                                   uint16_t(v + 3)});
+        }
+      }
+      for (size_t done = 0; done < quadCount;) {
+        const size_t n = std::min(quadCount - done, kQuadsPerDraw);
+        if (FAILED(hr = device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(4 * n),
+                                                       static_cast<UINT>(2 * n), quad_indices.data(), D3DFMT_INDEX16,
+                                                       &quads[4 * done], sizeof(TexturedVertex2D)))) {
+          KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D textures");
+          return EndFailedPass(effect, hr);
+        }
+        done += n;
       }
       if (FAILED(hr = effect->EndPass())) {
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to end pass for 2D textures");
@@ -352,25 +367,25 @@ void CKVRRenderer::AppendQuad(const Sprite2DRecord& record, const D3DSURFACE_DES
   const float x1 = static_cast<float>(ClampToInt32(int64_t{head.x} + record.width)) - 0.5f;
   const float y1 = static_cast<float>(ClampToInt32(int64_t{head.y} + record.height)) - 0.5f;
   const uint32_t color = QuadColor(head.r, head.g, head.b, head.a);
-  TexturedVertex2D quad[6] = {{x0, y0, 0, 1, color, uL, vT}, {x1, y0, 0, 1, color, uR, vT},
-                              {x0, y1, 0, 1, color, uL, vB}, {x0, y1, 0, 1, color, uL, vB},
-                              {x1, y0, 0, 1, color, uR, vT}, {x1, y1, 0, 1, color, uR, vB}};
+  // The corners in the order of the shared index pattern: triangles (0, 1, 2) and (2, 1, 3).
+  TexturedVertex2D quad[4] = {{x0, y0, 0, 1, color, uL, vT}, {x1, y0, 0, 1, color, uR, vT},
+                              {x0, y1, 0, 1, color, uL, vB}, {x1, y1, 0, 1, color, uR, vB}};
   if (head.angle != 0.0f) {
     const D3DXVECTOR2 centre = head.pivot ? D3DXVECTOR2(head.pivot[0], head.pivot[1])
                                           : D3DXVECTOR2(x0 + 0.5f * static_cast<float>(record.width),
                                                         y0 + 0.5f * static_cast<float>(record.height));
     D3DXMATRIX rotation;
     D3DXMatrixAffineTransformation2D(&rotation, 1.0f, &centre, head.angle, nullptr);
-    D3DXVECTOR4 corners[6], turned[6];
-    for (int i = 0; i < 6; ++i) corners[i] = D3DXVECTOR4(quad[i].x, quad[i].y, 0.0f, 1.0f);
-    D3DXVec4TransformArray(turned, sizeof(D3DXVECTOR4), corners, sizeof(D3DXVECTOR4), &rotation, 6);
-    for (int i = 0; i < 6; ++i) {
+    D3DXVECTOR4 corners[4], turned[4];
+    for (int i = 0; i < 4; ++i) corners[i] = D3DXVECTOR4(quad[i].x, quad[i].y, 0.0f, 1.0f);
+    D3DXVec4TransformArray(turned, sizeof(D3DXVECTOR4), corners, sizeof(D3DXVECTOR4), &rotation, 4);
+    for (int i = 0; i < 4; ++i) {
       quad[i].x = turned[i].x;
       quad[i].y = turned[i].y;
     }
   }
-  if (IsOutsideClip(clip, &quad[0].x, 6, 7)) return;
-  out.insert(out.end(), quad, quad + 6);
+  if (IsOutsideClip(clip, &quad[0].x, 4, 7)) return;
+  out.insert(out.end(), quad, quad + 4);
 }
 
 HRESULT CKVRRenderer::DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <ICore.h>
@@ -18,6 +19,7 @@
 
 #include "CParentPtr.h"
 #include "CRefCount.h"
+#include "device_resource_holder.h"
 #include "effect.h"
 #include "primitive_batch.h"
 #include "renderer_test_hooks.h"
@@ -153,6 +155,7 @@ class CKVRRenderer : public CRefCount, public IRenderer {
   friend class CEffect_VectorImage;
   friend class CEffect_SkyBox;
   friend class CEffect_3D;
+  friend class CDeviceResourceHolder;
 
   // Device creation and reset (CoreRenderer.cpp, device_status.cpp)
   HRESULT CreateDirect3DDevice(D3DPRESENT_PARAMETERS& parameters, UINT adapter, D3DDEVTYPE type);
@@ -199,6 +202,9 @@ class CKVRRenderer : public CRefCount, public IRenderer {
  public:
   // Vertex declarations (created by OnCreateDevice in this order).
   IDirect3DVertexDeclaration9* decl_texture_quads = nullptr;
+  // 0,1,2, 2,1,3 for each quad of a textured draw, grown as needed up to kQuadsPerDraw quads.
+  static constexpr size_t kQuadsPerDraw = 16384;
+  std::vector<uint16_t> quad_indices;
   IDirect3DVertexDeclaration9* decl_2D_primitives = nullptr;
   IDirect3DVertexDeclaration9* decl_3D_sprites = nullptr;
   IDirect3DVertexDeclaration9* decl_vector_image_points = nullptr;
@@ -213,6 +219,7 @@ class CKVRRenderer : public CRefCount, public IRenderer {
  private:
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
+  std::unordered_set<CDeviceResourceHolder*> deviceResourceHolders;  // the live ones, unowned
 
  public:
   ID3DXEffectPool* pEffectPool = nullptr;

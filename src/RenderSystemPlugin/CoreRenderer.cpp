@@ -76,7 +76,19 @@ HRESULT CKVRRenderer::Initialize(HWND hwnd, uint32_t adapter, const RenderSettin
   });
 }
 
-HRESULT CKVRRenderer::Shutdown() { return DestroyDevice(); }
+HRESULT CKVRRenderer::Shutdown() {
+  // Objects still held by other plugins or by nobody would keep the device through their
+  // resources: they lose them first.
+  const std::vector<CDeviceResourceHolder*> holders(deviceResourceHolders.begin(), deviceResourceHolders.end());
+  for (CDeviceResourceHolder* holder : holders) holder->ReleaseDeviceResources();
+  return DestroyDevice();
+}
+
+CDeviceResourceHolder::CDeviceResourceHolder(CKVRRenderer* renderer) : renderer_(renderer) {
+  renderer_->deviceResourceHolders.insert(this);
+}
+
+CDeviceResourceHolder::~CDeviceResourceHolder() { renderer_->deviceResourceHolders.erase(this); }
 
 void CKVRRenderer::FillPresentParameters(D3DPRESENT_PARAMETERS& parameters, const DisplayMode& mode,
                                          bool isWindowed, uint32_t samples, uint32_t backBufferCount, bool vsync,

@@ -5,6 +5,7 @@
 #include <IFileTransfer.h>
 
 #include "IUnknown_functions_definitions.h"
+#include "int32_clamp.h"
 #include "renderer_log.h"
 #include "transfer_selection.h"
 
@@ -159,11 +160,13 @@ HRESULT CKVRRenderer::DrawText(uint32_t count, const Text2DRecord* texts, const 
       int64_t pen = text.head.x;
       for (const char* c = text.text; *c; ++c) {
         const FontGlyph& glyph = *font->GlyphFor(*c);
-        const int32_t w = static_cast<int32_t>(static_cast<float>(glyph.width) * text.scaleX);
-        const int32_t h = static_cast<int32_t>(static_cast<float>(glyph.height) * text.scaleY);
-        sources.push_back({glyph.x, glyph.y, glyph.x + glyph.width, glyph.y + glyph.height});
+        // CreateFont takes any table: rectangles and sizes are computed wide, then clamped.
+        const int32_t w = TruncateToInt32(static_cast<float>(glyph.width) * text.scaleX);
+        const int32_t h = TruncateToInt32(static_cast<float>(glyph.height) * text.scaleY);
+        sources.push_back({glyph.x, glyph.y, ClampToInt32(int64_t{glyph.x} + glyph.width),
+                           ClampToInt32(int64_t{glyph.y} + glyph.height)});
         Sprite2DRecord record = {text.head, font->Texture(), 1, 0, w, h, 0, 0, &sources.back()};
-        record.head.x = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(pen, INT32_MIN), INT32_MAX));
+        record.head.x = ClampToInt32(pen);
         record.head.pivot = pivot;
         records.push_back(record);
         pen += w;

@@ -26,8 +26,11 @@ struct CKVRRenderer::MeshAttribute {
   uint32_t countSlot;
 };
 
-CKVRRenderer::CD3D9MeshBase::~CD3D9MeshBase() {
+CKVRRenderer::CD3D9MeshBase::~CD3D9MeshBase() { ReleaseDeviceResources(); }
+
+void CKVRRenderer::CD3D9MeshBase::ReleaseDeviceResources() {
   if (vertex_buffer) vertex_buffer->Release();
+  vertex_buffer = nullptr;
 }
 
 KVR_DEFINE_QUERY_INTERFACE(CKVRRenderer::CD3D9MeshBase, IRenderer::IMesh, IID_IRenderer_IMesh,

@@ -8,10 +8,13 @@
 
 class CKVRRenderer::CD3D9MeshBase : public CRefCount,
                                     public smart_pointers::CParentPtr<CKVRRenderer>,
-                                    public IRenderer::IMesh {
+                                    public IRenderer::IMesh,
+                                    public CDeviceResourceHolder {
  public:
-  explicit CD3D9MeshBase(CKVRRenderer* renderer) : CParentPtr(renderer) {}
+  explicit CD3D9MeshBase(CKVRRenderer* renderer) : CParentPtr(renderer), CDeviceResourceHolder(renderer) {}
   ~CD3D9MeshBase() override;
+
+  void ReleaseDeviceResources() override;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 

@@ -61,10 +61,16 @@ void SwapRedBlue(uint32_t count, void* pixels) {
   for (uint32_t i = 0; i < count; ++i, p += 4) std::swap(p[0], p[2]);
 }
 
-CKVRRenderer::CD3D9Texture2D::~CD3D9Texture2D() {
+CKVRRenderer::CD3D9Texture2D::~CD3D9Texture2D() { ReleaseDeviceResources(); }
+
+void CKVRRenderer::CD3D9Texture2D::ReleaseDeviceResources() {
   if (mappedLevel != kNotMapped && texture) texture->UnlockRect(mappedLevel);
+  mappedLevel = kNotMapped;
+  mappedBits = nullptr;
   if (systemMemoryCopy) systemMemoryCopy->Release();
+  systemMemoryCopy = nullptr;
   if (texture) texture->Release();
+  texture = nullptr;
 }
 
 KVR_DEFINE_QUERY_INTERFACE(CKVRRenderer::CD3D9Texture2D, IRenderer::ITexture2D, IID_IRenderer_ITexture2D,
@@ -74,6 +80,7 @@ HRESULT CKVRRenderer::CD3D9Texture2D::GetInfo(Texture2DDesc* out) {
   ILogger* const& logger = GetParent()->logger;
   return KVR_GUARD(logger, [&]() -> HRESULT {
     if (!out) return E_POINTER;
+    if (!texture) return GetParent()->NoDevice(__FILE__, __LINE__);
     out->mipLevels = texture->GetLevelCount();
     D3DSURFACE_DESC level = {};
     const HRESULT hr = texture->GetLevelDesc(0, &level);
@@ -103,6 +110,7 @@ HRESULT CKVRRenderer::CD3D9Texture2D::Map(uint32_t level, uint32_t mode, Texture
       KVR_REPORT(logger, LOG_ERROR, D3DERR_INVALIDCALL, "failure to map 2D texture");
       return D3DERR_INVALIDCALL;
     }
+    if (!texture) return GetParent()->NoDevice(__FILE__, __LINE__);
     D3DSURFACE_DESC levelDesc = {};
     HRESULT hr = texture->GetLevelDesc(level, &levelDesc);
     if (FAILED(hr)) {
@@ -355,7 +363,6 @@ HRESULT CKVRRenderer::CreateTexturesFromFileData(uint32_t count, const ImageFile
         data.resize(size);
         hr = stream->Read(data.data(), size);
       }
-      if (SUCCEEDED(hr)) hr = D3DXGetImageInfoFromFileInMemory(data.data(), size, &info);
       if (SUCCEEDED(hr)) {
         const UINT width = wanted.width ? wanted.width : D3DX_DEFAULT_NONPOW2;
         const UINT height = wanted.height ? wanted.height : D3DX_DEFAULT_NONPOW2;
@@ -365,7 +372,7 @@ HRESULT CKVRRenderer::CreateTexturesFromFileData(uint32_t count, const ImageFile
         const D3DFORMAT format = ToD3DTextureFormat(static_cast<TextureFormat>(wanted.format), &flag);
         object->pairFlag = flag;
         hr = D3DXCreateTextureFromFileInMemoryEx(device, data.data(), size, width, height, mips, 0, format,
-                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
                                                  &object->texture);
       }
       if (FAILED(hr)) {

@@ -11,10 +11,13 @@ void SwapRedBlue(uint32_t count, void* pixels);
 class CKVRRenderer::CD3D9Texture2D : public CRefCount,
                                      public smart_pointers::CParentPtr<CKVRRenderer>,
                                      public IRenderer::ITexture2D,
-                                     public ITextureTarget {
+                                     public ITextureTarget,
+                                     public CDeviceResourceHolder {
  public:
-  explicit CD3D9Texture2D(CKVRRenderer* renderer) : CParentPtr(renderer) {}
+  explicit CD3D9Texture2D(CKVRRenderer* renderer) : CParentPtr(renderer), CDeviceResourceHolder(renderer) {}
   ~CD3D9Texture2D() override;
+
+  void ReleaseDeviceResources() override;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
   HRESULT GetInfo(Texture2DDesc* out) override;

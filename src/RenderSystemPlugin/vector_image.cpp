@@ -15,10 +15,16 @@
 #include "transfer_selection.h"
 #include "vector_image_tessellation.h"
 
-CKVRRenderer::CVectorImage::~CVectorImage() {
-  for (IDirect3DVertexBuffer9* buffer : {points_buffer, lines_buffer, bezier_buffer})
-    if (buffer) buffer->Release();
+CKVRRenderer::CVectorImage::~CVectorImage() { ReleaseDeviceResources(); }
+
+void CKVRRenderer::CVectorImage::ReleaseDeviceResources() {
+  for (IDirect3DVertexBuffer9** buffer : {&points_buffer, &lines_buffer, &bezier_buffer}) {
+    if (*buffer) (*buffer)->Release();
+    *buffer = nullptr;
+  }
   if (index_buffer) index_buffer->Release();
+  index_buffer = nullptr;
+  batches.clear();
 }
 
 KVR_DEFINE_QUERY_INTERFACE(CKVRRenderer::CVectorImage, IRenderer::IVectorImage, IID_IRenderer_IVectorImage,

@@ -10,10 +10,14 @@
 
 class CKVRRenderer::CVectorImage final : public CRefCount,
                                          public smart_pointers::CParentPtr<CKVRRenderer>,
-                                         public IRenderer::IVectorImage {
+                                         public IRenderer::IVectorImage,
+                                         public CDeviceResourceHolder {
  public:
-  explicit CVectorImage(CKVRRenderer* renderer) : CParentPtr(renderer) {}
+  explicit CVectorImage(CKVRRenderer* renderer) : CParentPtr(renderer), CDeviceResourceHolder(renderer) {}
   ~CVectorImage() override;
+
+  // The buffers and the batches that draw from them.
+  void ReleaseDeviceResources() override;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 

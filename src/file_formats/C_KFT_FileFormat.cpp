@@ -1,5 +1,6 @@
 #include "C_KFT_FileFormat.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,6 +19,8 @@ constexpr int32_t kGlyphCount = 224;  // character codes 32 to 255
 constexpr TextureFormat kAlpha8Format = 1;
 constexpr size_t kGlyphTableOffset = 12;
 constexpr size_t kHeaderSize = kGlyphTableOffset + kGlyphCount * sizeof(FontGlyph);  // 3596
+// A bitmap of 64 Mpixels (8192 x 8192) holds the glyphs of any font many times over.
+constexpr SizeLimit kLimit = {kHeaderSize + (size_t{64} << 20), "KFT Font Loader"};
 
 int32_t ReadInt32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -43,7 +46,7 @@ HRESULT C_KFT_FileFormat::Load(IFile* file, IFileTransfer** out) {
   if (file == nullptr || out == nullptr) return E_POINTER;
   try {
     std::vector<char> bytes;
-    if (!ReadWholeFile(file, &bytes) || bytes.size() < kHeaderSize) return E_FAIL;
+    if (!ReadWholeFile(file, kLimit, logger_, &bytes) || bytes.size() < kHeaderSize) return E_FAIL;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (data[0] != 1) {
       LogError(logger_, "KFT Font Loader: Incorrect font version!");
@@ -65,7 +68,16 @@ HRESULT C_KFT_FileFormat::Load(IFile* file, IFileTransfer** out) {
     std::vector<FontGlyph> glyphs(kGlyphCount);
     for (int32_t g = 0; g < kGlyphCount; ++g) {
       const uint8_t* p = data + kGlyphTableOffset + g * sizeof(FontGlyph);
-      glyphs[g] = {ReadInt32(p), ReadInt32(p + 4), ReadInt32(p + 8), ReadInt32(p + 12)};
+      const FontGlyph glyph = {ReadInt32(p), ReadInt32(p + 4), ReadInt32(p + 8), ReadInt32(p + 12)};
+      // Text is drawn from these rectangles of the bitmap: one that leaves it is a damaged file.
+      if (glyph.x < 0 || glyph.y < 0 || glyph.width < 0 || glyph.height < 0 ||
+          int64_t{glyph.x} + glyph.width > width || int64_t{glyph.y} + glyph.height > height) {
+        char text[96];
+        std::snprintf(text, sizeof text, "KFT Font Loader: Glyph of character %d lies outside the bitmap!", g + 32);
+        LogError(logger_, text);
+        return E_FAIL;
+      }
+      glyphs[g] = glyph;
     }
     ItemPtr<CFBitmapFont> font(new CFBitmapFont(desc, glyphs.data()));
 

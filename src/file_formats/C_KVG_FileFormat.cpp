@@ -44,6 +44,9 @@ class FieldReader {
   uint32_t remaining_ = 0;
 };
 
+// 16 MiB is two million points: no vector image the engine draws comes near it.
+constexpr SizeLimit kLimit = {size_t{16} << 20, "KVG Loader"};
+
 enum EntryType : uint8_t { kPoint = 0, kPolyline = 1, kPolygon = 2, kCurve = 3, kGroup = 4 };
 
 // The points of a polyline or polygon: n, then n (x, y). n is refused when the rest of the file
@@ -121,6 +124,8 @@ C_KVG_FileFormat::~C_KVG_FileFormat() { ForgetHandler(PluginState().kvg, this); 
 HRESULT C_KVG_FileFormat::Load(IFile* file, IFileTransfer** out) {
   if (file == nullptr || out == nullptr) return E_POINTER;
   try {
+    // Counts are checked against the bytes left, so the size bounds every allocation below.
+    if (!SizeWithinLimit(file, kLimit, logger_)) return E_FAIL;
     FieldReader in(file);
     char magic[7];
     if (!in.Bytes(magic, sizeof(magic))) return E_FAIL;

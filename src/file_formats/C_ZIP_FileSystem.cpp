@@ -1,15 +1,11 @@
 #include "C_ZIP_FileSystem.h"
 
-#include <minizip/unzip.h>
-
 #include <new>
 
 #include "ZIP_File.h"
 #include "archive_path.h"
 #include "counted_object.h"
 #include "plugin_state.h"
-#include "zip_archive_io.h"
-#include "zip_entry_lookup.h"
 
 C_ZIP_FileSystem::~C_ZIP_FileSystem() { ForgetHandler(PluginState().zip, this); }
 
@@ -37,7 +33,12 @@ HRESULT C_ZIP_FileSystem::Open(const char* path, int32_t mode, IFile** out) {
     LogError(logger_, "Writing to ZIP archives not supported.");
     return E_FAIL;
   }
-  ZIP_File* file = new (std::nothrow) ZIP_File(path);
+  // The entry is looked up by the last '\\'-separated component of its path.
+  const ArchivePath parts = SplitArchivePath(path);
+  const size_t slash = parts.entry.rfind('\\');
+  const std::string leaf = slash == std::string::npos ? parts.entry : parts.entry.substr(slash + 1);
+  std::shared_ptr<ZipArchive> archive = leaf.size() > kMaxEntryName ? nullptr : archives_.Get(parts.archive);
+  ZIP_File* file = new (std::nothrow) ZIP_File(leaf, std::move(archive));
   if (file == nullptr) return E_OUTOFMEMORY;
   *out = file;
   return file->IsOpen();
@@ -51,11 +52,8 @@ HRESULT C_ZIP_FileSystem::Delete(const char*) {
 HRESULT C_ZIP_FileSystem::Exists(const char* path) {
   const ArchivePath parts = SplitArchivePath(path);
   if (parts.entry.empty()) return E_FAIL;
-  unzFile archive = OpenArchive(parts.archive.c_str(), nullptr);
-  if (archive == nullptr) return E_FAIL;
-  const bool found = LocateEntry(archive, parts.entry.c_str());
-  unzClose(archive);
-  return found ? S_OK : E_FAIL;
+  const std::shared_ptr<ZipArchive> archive = archives_.Get(parts.archive);
+  return archive != nullptr && archive->Find(parts.entry.c_str(), parts.entry.size()) != nullptr ? S_OK : E_FAIL;
 }
 
 HRESULT C_ZIP_FileSystem::Search(const char*, char*, uint32_t) {

@@ -1,13 +1,16 @@
-// The read-only zip file system: opens the entries of zip archives as files. Its count is plain and
+// The read-only zip file system: opens the entries of zip archives as files. Archives stay open
+// with an index of their entries (ZipArchiveCache), so an open is a lookup. Its count is plain and
 // starts at 0; a Release that brings it back to 0 deletes it, PluginClose deletes it otherwise.
 #pragma once
 
 #include <IFileSystem.h>
 #include <ILogger.h>
 
+#include "zip_archive_cache.h"
+
 class C_ZIP_FileSystem : public IFS_Custom_FileSystem {
  public:
-  explicit C_ZIP_FileSystem(ILogger* logger) : logger_(logger) {}
+  explicit C_ZIP_FileSystem(ILogger* logger) : logger_(logger), archives_(logger) {}
   virtual ~C_ZIP_FileSystem();
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
@@ -21,4 +24,5 @@ class C_ZIP_FileSystem : public IFS_Custom_FileSystem {
  private:
   ILogger* logger_;  // not counted
   int32_t refCount_ = 0;
+  ZipArchiveCache archives_;
 };

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive_path.h"
-#include "zip_archive_io.h"
-
 namespace {
 
 // Deflate cannot expand data by more than about 1032:1; a larger claimed size is a damaged or
@@ -14,46 +11,53 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr uint64_t kDeflateSlack = 1024;
 constexpr int kDeflated = 8;
 constexpr unsigned kEncryptedFlag = 1;
+constexpr char kEndsEarly[] = "damaged (data end before the entry's size)";
 
 }  // namespace
 
-ZIP_File::ZIP_File(const char* path) {
-  const ArchivePath parts = SplitArchivePath(path);
-  const size_t slash = parts.entry.rfind('\\');
-  const std::string leaf = slash == std::string::npos ? parts.entry : parts.entry.substr(slash + 1);
-  if (leaf.size() > kMaxEntryName) return;  // never looked up; the name stays ""
-  std::memcpy(name_, leaf.c_str(), leaf.size() + 1);
-
-  uint64_t archiveSize = 0;
-  archive_ = OpenArchive(parts.archive.c_str(), &archiveSize);
+ZIP_File::ZIP_File(const std::string& name, std::shared_ptr<ZipArchive> source) : source_(std::move(source)) {
+  if (name.size() > kMaxEntryName) return;  // never looked up; the name stays ""
+  std::memcpy(name_, name.c_str(), name.size() + 1);
+  if (source_ == nullptr) return;
+  const unz64_file_pos* entry = source_->Find(name_, name.size());
+  if (entry == nullptr) return;
+  archive_ = source_->OpenEntry(*entry, name_);
   if (archive_ == nullptr) return;
-  if (!LocateEntry(archive_, name_)) return;
-  open_ = OpenFoundEntry(archiveSize);
+  open_ = OpenFoundEntry();
 }
 
 ZIP_File::~ZIP_File() {
   CloseEntry();
-  if (archive_ != nullptr) unzClose(archive_);
+  if (archive_ != nullptr) source_->ReturnHandle(archive_);
 }
 
-bool ZIP_File::OpenFoundEntry(uint64_t archiveSize) {
+bool ZIP_File::Damaged(int minizipError) { return Damaged(DamagedReason(minizipError).c_str()); }
+
+bool ZIP_File::Damaged(const char* what) {
+  source_->ReportDamagedEntry(name_, what);
+  return false;
+}
+
+bool ZIP_File::OpenFoundEntry() {
   unz_file_info64 info;
   char stored[kMaxEntryName + 1];
-  if (unzGetCurrentFileInfo64(archive_, &info, stored, kMaxEntryName, nullptr, 0, nullptr, 0) != UNZ_OK) {
-    return false;
-  }
-  stored[std::min<uint64_t>(info.size_filename, kMaxEntryName)] = '\0';
+  int err = unzGetCurrentFileInfo64(archive_, &info, stored, kMaxEntryName, nullptr, 0, nullptr, 0);
+  if (err != UNZ_OK) return Damaged(err);
+  const size_t storedLength = std::min<uint64_t>(info.size_filename, kMaxEntryName);
+  // The index was read from an earlier state of a file rewritten in place: the entry is not there.
+  if (EntryKey(stored, storedLength) != EntryKey(name_, std::strlen(name_))) return false;
+  stored[storedLength] = '\0';
   std::memcpy(name_, stored, sizeof(name_));
 
   // Encrypted entries are never decrypted; entries that cannot hold the size they claim are damaged.
   if ((info.flag & kEncryptedFlag) != 0) return false;
-  if (info.uncompressed_size > UINT32_MAX || info.compressed_size > archiveSize) return false;
   const uint64_t bound = info.compression_method == kDeflated
                              ? info.compressed_size * kMaxDeflateRatio + kDeflateSlack
                              : info.compressed_size;
-  if (info.uncompressed_size > bound) return false;
+  if (info.uncompressed_size > UINT32_MAX || info.compressed_size > source_->size() || info.uncompressed_size > bound)
+    return Damaged("damaged (sizes beyond its data)");
 
-  if (unzOpenCurrentFile(archive_) != UNZ_OK) return false;
+  if ((err = unzOpenCurrentFile(archive_)) != UNZ_OK) return Damaged(err);
   entryReading_ = true;
   consumed_ = 0;
   size_ = static_cast<uint32_t>(info.uncompressed_size);
@@ -69,7 +73,8 @@ void ZIP_File::CloseEntry() {
 bool ZIP_File::MoveDataTo(uint32_t position) {
   if (!entryReading_ || position < consumed_) {
     CloseEntry();
-    if (unzOpenCurrentFile(archive_) != UNZ_OK) return false;
+    const int err = unzOpenCurrentFile(archive_);
+    if (err != UNZ_OK) return Damaged(err);
     entryReading_ = true;
     consumed_ = 0;
   }
@@ -79,7 +84,7 @@ bool ZIP_File::MoveDataTo(uint32_t position) {
     const int got = unzReadCurrentFile(archive_, scratch, chunk);
     if (got <= 0) {
       CloseEntry();
-      return false;
+      return got < 0 ? Damaged(got) : Damaged(kEndsEarly);
     }
     consumed_ += static_cast<uint32_t>(got);
   }
@@ -97,6 +102,7 @@ HRESULT ZIP_File::Read(void* buffer, uint32_t count) {
     const int n = unzReadCurrentFile(archive_, out + got, chunk);
     if (n < 0) {
       CloseEntry();
+      Damaged(n);
       return E_FAIL;
     }
     if (n == 0) break;
@@ -106,6 +112,7 @@ HRESULT ZIP_File::Read(void* buffer, uint32_t count) {
   // The stream ended before the size the archive gave: the entry is damaged.
   if (got == 0 || (consumed_ < size_ && got < count)) {
     CloseEntry();
+    Damaged(kEndsEarly);
     return E_FAIL;
   }
   std::memset(out + got, 0, count - got);
@@ -115,7 +122,10 @@ HRESULT ZIP_File::Read(void* buffer, uint32_t count) {
     // Closing the fully read entry is where minizip compares the CRC.
     const int closed = unzCloseCurrentFile(archive_);
     entryReading_ = false;
-    if (closed != UNZ_OK) return E_FAIL;
+    if (closed != UNZ_OK) {
+      Damaged(closed);
+      return E_FAIL;
+    }
   }
   return S_OK;
 }

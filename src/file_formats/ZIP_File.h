@@ -1,19 +1,24 @@
-// One entry of a zip archive, open for reading. One owner: the first Release closes the entry and
-// the archive and frees the file. Seek only moves the position; the next Read decompresses from
-// there (forward by skipping, backward by reopening the entry).
+// One entry of a zip archive, open for reading through a minizip handle of its own on the shared
+// archive. One owner: the first Release closes the entry and the handle and frees the file. Seek
+// only moves the position; the next Read decompresses from there (forward by skipping, backward by
+// reopening the entry). Damaged data fail the read and are reported once per archive.
 #pragma once
 
 #include <minizip/unzip.h>
 
 #include <IFile.h>
 
+#include <memory>
+#include <string>
+
 #include "counted_object.h"
+#include "zip_archive.h"
 #include "zip_entry_lookup.h"
 
 class ZIP_File : public SingleOwnerObject<IFile, IID_IFile> {
  public:
-  // path is an ArchivePath; the entry is looked up by the last '\'-separated component.
-  explicit ZIP_File(const char* path);
+  // Looks the name up in the archive (null: the archive could not be read, the file stays unopened).
+  ZIP_File(const std::string& name, std::shared_ptr<ZipArchive> source);
 
   HRESULT Read(void* buffer, uint32_t count) override;
   HRESULT Write(const void* buffer, uint32_t count) override;
@@ -24,10 +29,13 @@ class ZIP_File : public SingleOwnerObject<IFile, IID_IFile> {
 
  private:
   ~ZIP_File() override;
-  bool OpenFoundEntry(uint64_t archiveSize);
+  bool OpenFoundEntry();
   bool MoveDataTo(uint32_t position);
   void CloseEntry();
+  bool Damaged(int minizipError);
+  bool Damaged(const char* what);
 
+  std::shared_ptr<ZipArchive> source_;
   unzFile archive_ = nullptr;
   bool open_ = false;         // the entry was found and can be read
   bool entryReading_ = false; // minizip has the entry open; consumed_ counts its bytes

@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+// Header reads are small and an open reads two headers: a small buffer keeps them cheap. minizip
+// reads entry data in blocks of 16 KB, which bypass the buffer.
+constexpr size_t kBufferSize = 2 * 1024;
 
 struct ArchiveStream {
   int fd = -1;
@@ -23,9 +25,9 @@ struct ArchiveStream {
   uint8_t buffer[kBufferSize];
 };
 
-// What open reports back to OpenArchive, which passes it as the "file name".
+// What OpenArchive passes to minizip as the "file name".
 struct OpenRequest {
-  const char* path;
+  int fd;
   uint64_t size;
 };
 
@@ -37,20 +39,12 @@ ssize_t ReadAt(int fd, void* out, size_t count, uint64_t offset) {
 }
 
 voidpf Open(voidpf, const void* name, int mode) {
-  OpenRequest* request = static_cast<OpenRequest*>(const_cast<void*>(name));
+  const OpenRequest* request = static_cast<const OpenRequest*>(name);
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-  const int fd = open(request->path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  ArchiveStream* stream = nullptr;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) stream = new (std::nothrow) ArchiveStream;  // the buffer is filled before it is read
-  if (stream == nullptr) {
-    close(fd);
-    return nullptr;
-  }
-  stream->fd = fd;
-  stream->size = static_cast<uint64_t>(st.st_size);
-  request->size = stream->size;
+  ArchiveStream* stream = new (std::nothrow) ArchiveStream;  // the buffer is filled before it is read
+  if (stream == nullptr) return nullptr;
+  stream->fd = request->fd;
+  stream->size = request->size;
   return stream;
 }
 
@@ -105,20 +99,34 @@ long Seek(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
 }
 
 int Close(voidpf, voidpf opaque) {
-  ArchiveStream* s = static_cast<ArchiveStream*>(opaque);
-  const int result = close(s->fd);
-  delete s;
-  return result;
+  delete static_cast<ArchiveStream*>(opaque);
+  return 0;
 }
 
 int Error(voidpf, voidpf opaque) { return static_cast<ArchiveStream*>(opaque)->failed ? 1 : 0; }
 
 }  // namespace
 
-unzFile OpenArchive(const char* path, uint64_t* size) {
-  OpenRequest request = {path, 0};
+int OpenArchiveFile(const char* path, struct stat* status) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  *status = st;
+  return fd;
+}
+
+unzFile OpenArchive(int fd, uint64_t size) {
+  OpenRequest request = {fd, size};
   zlib_filefunc64_def functions = {Open, Read, Write, Tell, Seek, Close, Error, nullptr};
-  unzFile archive = unzOpen2_64(&request, &functions);
-  if (size != nullptr) *size = archive != nullptr ? request.size : 0;
-  return archive;
+  return unzOpen2_64(&request, &functions);
 }

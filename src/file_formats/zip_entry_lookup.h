@@ -1,12 +1,12 @@
-// Finding an entry of an open minizip archive by its stored name.
+// Matching entry names as the zip file system does: letters a-z and A-Z match their other case;
+// every other byte must be equal ('/' and '\' differ).
 #pragma once
 
-#include <minizip/unzip.h>
+#include <cstddef>
+#include <string>
 
 // Stored names longer than this are never matched and never copied whole.
 constexpr size_t kMaxEntryName = 255;
 
-// Makes the entry whose whole stored name equals name the current one. Letters a-z and A-Z match
-// their other case; every other byte must be equal ('/' and '\' differ). Walks the central
-// directory itself so that a stored name of any length is compared safely.
-bool LocateEntry(unzFile archive, const char* name);
+// The name with a-z upper-cased: two names match when their keys are equal.
+std::string EntryKey(const char* name, size_t length);

@@ -11,6 +11,7 @@ namespace {
 HMODULE g_core = nullptr;
 GetEngineFunc g_getEngine = nullptr;
 game* g_game = nullptr;
+bool g_failed = false;  // the game found it cannot run: the exit code says so
 
 constexpr char kFatalCaption[] = "FatalError!";
 constexpr char kCorruptedCore[] = "Corrupted or wrong \"Core.dll\"!";
@@ -41,6 +42,7 @@ void OnCreate() {
 }
 
 void OnDestroy() {
+  if (g_game && g_game->CannotRun()) g_failed = true;
   delete g_game;
   g_game = nullptr;
 }
@@ -83,7 +85,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (g_engine->Initialize(0, fufl_text::kTitle, settings, 33, "", 1) < 0) return 1;
   g_engine->Run();
   g_engine->Release();
-  return 0;
+  return g_failed ? 1 : 0;
 }
 
 int main(int, char**) { return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, 1); }

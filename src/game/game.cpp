@@ -117,6 +117,7 @@ game::game() {
     if (logger)
       logger->Write("Game: the scenes plugin or its resource manager is missing; the game cannot run.", LOG_FATAL);
     if (g_engine) g_engine->Quit();
+    cannotRun = true;
   }
 
   LoadResources();

@@ -63,6 +63,8 @@ class game {
   void OnStart();
   void OnQuitToMenu();
   void OnResume();
+  // True when a plugin the game cannot run without is missing: the run ends at once, failed.
+  bool CannotRun() const { return cannotRun; }
 
   // Read by the tests of the playfield.
   GameState State() const { return static_cast<GameState>(state); }
@@ -103,6 +105,7 @@ class game {
   bool ballHeld = false;
   bool escapeWasDown = false;
   bool paused = false;
+  bool cannotRun = false;
   bool lateTune = false;
   IFont* font = nullptr;
   int32_t frameCounter = 0;

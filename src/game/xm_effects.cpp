@@ -290,15 +290,15 @@ void XmUpdateVoice(XmChannel& ch, XmSong* song) {
     level = level * static_cast<float>(song->globalVolume);
     level = level * 255.0f / 34359738368.0f;
     voice->volume = std::max(static_cast<int32_t>(level), 0);
-    voice->levelA = voice->volume * voice->panning / 255;
-    voice->levelB = voice->volume * (255 - voice->panning) / 255;
+    voice->levelA = voice->volume * (255 - voice->panning) / 255;
+    voice->levelB = voice->volume * voice->panning / 255;
   }
   if (ch.pending & XM_UPDATE_PANNING) {
     const int p = std::clamp(
         ch.panning + ((128 - std::abs(ch.panning - 128)) / 32) * (ch.panningEnvelope.output - 32), 0, 255);
     voice->panning = p;
-    voice->levelA = voice->volume * p / 255;
-    voice->levelB = voice->volume * (255 - p) / 255;
+    voice->levelA = voice->volume * (255 - p) / 255;
+    voice->levelB = voice->volume * p / 255;
   }
   if (ch.pending & XM_UPDATE_FREQUENCY) {
     const int64_t period = int64_t(ch.period) + ch.periodOffset;

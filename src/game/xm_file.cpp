@@ -1,4 +1,8 @@
-// The music player's file callbacks over the standard runtime's files.
+// The music player's file callbacks over the standard runtime's files. A song named relative to
+// a working directory that lacks it is looked for beside the executable, where a program started
+// from its icon finds its files.
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
 
@@ -8,11 +12,22 @@ namespace {
 
 XmFileCallbacks g_callbacks{};
 
+std::FILE* OpenBesideExecutable(const std::string& native) {
+  char executable[4096];
+  const DWORD length = GetModuleFileNameA(nullptr, executable, sizeof executable);
+  if (length == 0 || length >= sizeof executable) return nullptr;
+  std::string folder(executable, length);
+  folder.erase(folder.find_last_of('/') + 1);
+  return std::fopen((folder + native).c_str(), "rb");
+}
+
 void* FileOpen(const char* path) {
   std::string native(path ? path : "");
   for (char& c : native)
     if (c == '\\') c = '/';
-  return std::fopen(native.c_str(), "rb");
+  std::FILE* file = std::fopen(native.c_str(), "rb");
+  if (!file && !native.empty() && native[0] != '/') file = OpenBesideExecutable(native);
+  return file;
 }
 
 void FileClose(void* handle) { std::fclose(static_cast<std::FILE*>(handle)); }

@@ -4,8 +4,8 @@
 // mixer thread never allocates, and nothing but the mixer thread touches a playing song.
 //
 // Stereo: a voice's level A goes to the first interleaved output channel (left) and is the
-// level scaled by panning / 255, so panning 255 is heard on the left only. The game's songs were
-// written for this.
+// level scaled by (255 - panning) / 255, level B the second (right) scaled by panning / 255, so
+// panning 0 is heard on the left only and 255 on the right only, as in every tracker.
 #pragma once
 
 #include <cstdint>

@@ -10,10 +10,10 @@ TEST(HeadlessScript, CommandsParseInFrameOrder) {
   LogCapture capture(&logger);
   const auto commands = ParseScript(
       "# comment\n20 mouse 100 200\n10 key 57 down\n\n20 button 1 down  # click\n20 button 1 up\n30 quit\n"
-      "5 mouse -3 4\n",
+      "5 mouse -3 4\n25 wheel -2\n",
       "s.txt", &logger);
   EXPECT_TRUE(capture.records.empty());
-  ASSERT_EQ(commands.size(), 6u);
+  ASSERT_EQ(commands.size(), 7u);
   EXPECT_EQ(commands[0].frame, 5u);
   EXPECT_EQ(commands[0].a, -3);
   EXPECT_EQ(commands[1].type, ScriptCommand::Key);
@@ -24,7 +24,9 @@ TEST(HeadlessScript, CommandsParseInFrameOrder) {
   EXPECT_EQ(commands[3].type, ScriptCommand::Button);
   EXPECT_TRUE(commands[3].down);
   EXPECT_FALSE(commands[4].down);
-  EXPECT_EQ(commands[5].type, ScriptCommand::Quit);
+  EXPECT_EQ(commands[5].type, ScriptCommand::Wheel);
+  EXPECT_EQ(commands[5].a, -2);
+  EXPECT_EQ(commands[6].type, ScriptCommand::Quit);
 }
 
 TEST(HeadlessScript, MalformedLinesAreLoggedWithFileAndLineAndSkipped) {
@@ -32,7 +34,7 @@ TEST(HeadlessScript, MalformedLinesAreLoggedWithFileAndLineAndSkipped) {
       "key 57 down",       "0 key 57 down",          "x key 57 down", "10 key 256 down", "10 key 57",
       "10 key 57 pressed", "10 key -1 down",         "10 mouse 1",    "10 mouse a b",    "10 mouse 1 2 3",
       "10 button 0 down",  "10 button 33 up",        "10 button 1",   "10 quit now",     "10 jump",
-      "99999999999 quit",  "10 mouse 1 99999999999",
+      "99999999999 quit",  "10 mouse 1 99999999999", "10 wheel",     "10 wheel 0",      "10 wheel up",
   };
   for (const char* line : bad) {
     CLogger logger;

@@ -339,6 +339,27 @@ TEST_F(D3DXDraw, TextureFromPngInMemoryWithMipChain) {
             D3DXERR_INVALIDDATA);
 }
 
+// An image larger than the device's maximum texture size is refused before its pixels are decoded.
+TEST_F(D3DXDraw, ImagesAboveTheDevicesMaximumTextureSizeAreRefused) {
+  uint8_t rgba[8 * 8 * 4] = {};
+  std::vector<uint8_t> png;
+  stbi_write_png_to_func(Append, &png, 8, 8, 4, rgba, 0);
+  KvrD3D9SetCapsEdit([](D3DCAPS9* caps) { caps->MaxTextureWidth = caps->MaxTextureHeight = 4; });
+  IDirect3DTexture9* t = nullptr;
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, png.data(), static_cast<UINT>(png.size()), 0, 0, 1, 0,
+                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                nullptr, &t),
+            D3DXERR_INVALIDDATA);
+  EXPECT_EQ(t, nullptr);
+  KvrD3D9SetCapsEdit([](D3DCAPS9* caps) { caps->MaxTextureWidth = caps->MaxTextureHeight = 8; });
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, png.data(), static_cast<UINT>(png.size()), 0, 0, 1, 0,
+                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                nullptr, &t),
+            S_OK);
+  t->Release();
+  KvrD3D9SetCapsEdit(nullptr);
+}
+
 TEST_F(D3DXDraw, TextureCreationDefaultsConversionAndResizing) {
   IDirect3DTexture9* t = nullptr;
   D3DSURFACE_DESC d;

@@ -3,10 +3,14 @@
 #include "effect/effect_parser.h"
 #include "effect/hlsl_compiler.h"
 #include "effect_fixtures.h"
+#include "hostile_inputs.h"
 
 #include <kvr_shader_blob.h>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 namespace kvr::dx {
 namespace {
@@ -135,6 +139,52 @@ TEST(EffectParser, MalformedEffectsAreErrorsWithLocations) {
     Parsed p = ParseText("main.fx", c.text);
     EXPECT_FALSE(p.ok) << c.text;
     EXPECT_NE(p.errors.find(c.message), std::string::npos) << c.text << "\n" << p.errors;
+  }
+}
+
+// glslang's HLSL front end crashes (SEGV) on a stage parameter or member with a type but no name,
+// so the front end refuses them first; the hostile files are the sources that crashed it.
+TEST(EffectParser, NamelessParametersAndMembersAreRefusedBeforeTheShaderCompiler) {
+  struct Case {
+    std::string name, text;
+    const char* message;
+  } refused[] = {
+      {"fx_unnamed_param.fx", test::ReadHostile("fx_unnamed_param.fx"),
+       "fx_unnamed_param.fx(2): error: parameter 2 of 'vs' has no name"},
+      {"fx_unnamed_member.fx", test::ReadHostile("fx_unnamed_member.fx"),
+       "fx_unnamed_member.fx(1): error: expected a member name"},
+      {"glslang_only.hlsl", test::ReadHostile("glslang_only.hlsl"),
+       "glslang_only.hlsl(1): error: parameter 2 of 'main' has no name"},
+      {"main.fx", "float4 f(in float4 : POSITION);", "parameter 1 of 'f' has no name"},
+      {"main.fx", "float4 f(uniform float);", "parameter 1 of 'f' has no name"},
+  };
+  for (const Case& c : refused) {
+    Parsed p = ParseText(c.name, c.text);
+    EXPECT_FALSE(p.ok) << c.name;
+    EXPECT_NE(p.errors.find(c.message), std::string::npos) << c.name << "\n" << p.errors;
+  }
+  // Qualifiers, template types and (void) still name their parameters as before.
+  Parsed p = ParseText("main.fx", "float4 f(in float4 p : POSITION, uniform vector<float, 4> k, float a[2]) "
+                                  "{ return p; }\nfloat g(void) { return 1; }\n");
+  ASSERT_TRUE(p.ok) << p.errors;
+  ASSERT_EQ(p.desc.functions.size(), 2u);
+  const FunctionDesc& f = p.desc.functions[0];
+  ASSERT_EQ(f.params.size(), 3u);
+  EXPECT_EQ(f.params[0].name, "p");
+  EXPECT_EQ(f.params[1].name, "k");
+  EXPECT_TRUE(f.params[1].isUniform);
+  EXPECT_EQ(f.params[2].name, "a");
+  EXPECT_TRUE(p.desc.functions[1].params.empty());
+}
+
+// kvr_fxc on the same files: the error on stderr and exit code 1, never a crash.
+TEST(EffectCompilerTool, RefusesTheNamelessParameterFilesWithExitCode1) {
+  for (const char* file : {"fx_unnamed_param.fx", "fx_unnamed_member.fx", "glslang_only.hlsl"}) {
+    const std::string errors = testing::TempDir() + "kvr_fxc_errors.txt";
+    const int status = std::system(("'" KVR_FXC "' '" + test::HostilePath(file) + "' >/dev/null 2>'" + errors + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << file;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << file;
+    EXPECT_NE(test::ReadBytes(errors).find(": error: "), std::string::npos) << file;
   }
 }
 

@@ -13,12 +13,14 @@
 
 namespace kvr::dx::test {
 
-inline std::string ReadFixture(const std::string& file) {
-  std::ifstream in(std::string(KVR_D3DX9_FIXTURES) + "/" + file, std::ios::binary);
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+inline std::string ReadFixture(const std::string& file) { return ReadBytes(std::string(KVR_D3DX9_FIXTURES) + "/" + file); }
 
 struct FixtureIncludes {
   std::map<std::string, std::string> files;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <zlib.h>
+
+#include "hostile_inputs.h"
 
 #include <cstring>
 #include <string>
@@ -154,10 +157,25 @@ TEST(ImageDecode, LossyAndFloatFilesAndDdsLevels) {
   EXPECT_EQ(img.levels[2].size(), 8u);  // 1x1 still takes one block
 }
 
+Bytes Hostile(const char* name) {
+  const std::string bytes = test::ReadHostile(name);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+// 16 x 2 floats, wide enough for stb_image_write to encode each scanline as runs.
+Bytes RunLengthHdr(std::vector<float>* values) {
+  values->resize(16 * 2 * 3);
+  for (size_t i = 0; i < values->size(); ++i) (*values)[i] = static_cast<float>(i % 7) * 0.25f;
+  Bytes b;
+  stbi_write_hdr_to_func(Append, &b, 16, 2, 3, values->data());
+  return b;
+}
+
 TEST(ImageDecode, HostileFilesFailCleanly) {
+  std::vector<float> values;
   std::vector<std::pair<std::string, Bytes>> whole = {
       {"png", Written("png", 4)}, {"bmp", Written("bmp", 3)}, {"tga", Written("tga", 4)},
-      {"jpg", Written("jpg", 3)}, {"hdr", Written("hdr", 3)},
+      {"jpg", Written("jpg", 3)}, {"hdr", Written("hdr", 3)}, {"hdr runs", RunLengthHdr(&values)},
       {"dds", Dds(0x4, D3DFMT_DXT1, 0, 0, 0, 0, 0, 3, 8)},
       {"pfm", Text("PF\n1 1\n-1\n" + std::string(12, '\0'))},
       {"ppm", Text("P6 2 2 255\n" + std::string(12, 'x'))}};
@@ -170,7 +188,6 @@ TEST(ImageDecode, HostileFilesFailCleanly) {
     for (size_t n = 0; n + 1 < file.size(); n += step) {
       Bytes cut(file.begin(), file.begin() + n);
       HRESULT hr = DecodeImage(cut.data(), cut.size(), &img);
-      if (name == "hdr" && SUCCEEDED(hr)) continue;  // RLE scanlines may end early in a valid way
       if (name == "png" && n >= file.size() - 12 && SUCCEEDED(hr)) continue;  // only IEND is missing
       EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << "cut at " << n;
     }
@@ -199,6 +216,97 @@ TEST(ImageDecode, HostileFilesFailCleanly) {
   png[16] = 0; png[17] = 0; png[18] = 0x4E; png[19] = 0x20;
   Image img;
   EXPECT_EQ(DecodeImage(png.data(), png.size(), &img), D3DXERR_INVALIDDATA);
+}
+
+TEST(ImageDecode, RunLengthEncodedHdrDecodesAndDamagedRunsFail) {
+  std::vector<float> values;
+  Bytes hdr = RunLengthHdr(&values);
+  Image img;
+  ASSERT_EQ(DecodeImage(hdr.data(), hdr.size(), &img), S_OK);
+  EXPECT_EQ(img.fileFormat, D3DXIFF_HDR);
+  EXPECT_EQ(img.format, D3DFMT_A32B32G32R32F);
+  ASSERT_EQ(img.width, 16u);
+  ASSERT_EQ(img.height, 2u);
+  for (size_t p = 0; p < 32; ++p) {
+    float rgba[4];
+    std::memcpy(rgba, img.levels[0].data() + p * 16, 16);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgba[c], values[p * 3 + c], 0.01f) << "pixel " << p << " channel " << c;
+    EXPECT_EQ(rgba[3], 1.0f);
+  }
+  // The first scanline: 2 2 0 16, then the first packet's count of the red channel.
+  const std::string text(hdr.begin(), hdr.end());
+  const size_t scanline = text.find("+X 16\n") + 6;
+  ASSERT_EQ(hdr[scanline], 2);
+  ASSERT_EQ(hdr[scanline + 3], 16);
+  const struct {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  } damage[] = {
+      {"zero-length packet", scanline + 4, 0},  // stb_image 2.27 loops forever on it
+      {"run past the scanline", scanline + 4, 128 + 17},
+      {"values past the scanline", scanline + 4, 17},
+      {"scanline width not the image's", scanline + 3, 15},
+  };
+  for (const auto& d : damage) {
+    Bytes bad = hdr;
+    bad[d.at] = d.value;
+    EXPECT_EQ(DecodeImage(bad.data(), bad.size(), &img), D3DXERR_INVALIDDATA) << d.what;
+  }
+  // Cut inside its first scanline: the zero bytes past the end read as zero-length packets.
+  Bytes truncated = Hostile("hdr_rle_truncated.hdr");
+  EXPECT_EQ(DecodeImage(truncated.data(), truncated.size(), &img), D3DXERR_INVALIDDATA);
+}
+
+// A little-endian PNG chunk's CRC over its type and data.
+void FixChunkCrc(Bytes* png, size_t chunk, size_t length) {
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png->data() + chunk + 4, static_cast<uInt>(4 + length)));
+  for (int i = 0; i < 4; ++i) (*png)[chunk + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+}
+
+// A header promising far more pixels than the bytes after it can hold is refused before the
+// pixels are allocated (a bare TGA header of 16384 x 16384 took 4 GB and 90 s to load).
+TEST(ImageDecode, HeadersPromisingMoreThanTheDataAreRefused) {
+  Bytes png = Written("png", 4);  // IHDR at 8: length, "IHDR", width, height, ...
+  png[16] = 0, png[17] = 0, png[18] = 0x40, png[19] = 0;
+  png[20] = 0, png[21] = 0, png[22] = 0x40, png[23] = 0;
+  FixChunkCrc(&png, 8, 13);
+  Bytes jpg = Written("jpg", 3);
+  const std::string jpgText(jpg.begin(), jpg.end());
+  const size_t sof = jpgText.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpg[sof + 5] = 0x40, jpg[sof + 6] = 0, jpg[sof + 7] = 0x40, jpg[sof + 8] = 0;
+  Bytes hdr = Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8192 +X 8192\n");
+  hdr.insert(hdr.end(), {2, 2, 0x20, 0, 0xFF, 1, 0xFF, 2});
+  const struct {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"tga_header_only.png: RLE TGA of 16384 x 16384", Hostile("tga_header_only.png")},
+      {"59-byte HDR of 8192 x 8192", hdr},
+      {"PNG of 16384 x 16384", png},
+      {"JPEG of 16384 x 16384", jpg},
+  };
+  for (const auto& c : cases) {
+    Image img;
+    EXPECT_EQ(DecodeImage(c.file.data(), c.file.size(), &img), D3DXERR_INVALIDDATA) << c.what;
+    EXPECT_TRUE(img.levels.empty()) << c.what;
+  }
+}
+
+TEST(ImageDecode, EveryFormatRefusesSidesAboveTheMaximum) {
+  std::vector<float> values;
+  const std::pair<const char*, Bytes> files[] = {
+      {"png", Written("png", 4)}, {"bmp", Written("bmp", 3)}, {"tga", Written("tga", 4)},
+      {"jpg", Written("jpg", 3)}, {"hdr", RunLengthHdr(&values)},
+      {"dds", Dds(0x4, D3DFMT_DXT1, 0, 0, 0, 0, 0, 1, 8)},
+      {"pfm", Text("PF\n2 1\n-1\n" + std::string(24, '\0'))},
+      {"ppm", Text("P6 2 2 255\n" + std::string(12, 'x'))}};
+  for (const auto& [name, file] : files) {
+    Image img;
+    EXPECT_EQ(DecodeImage(file.data(), file.size(), &img, 1), D3DXERR_INVALIDDATA) << name;
+    EXPECT_EQ(DecodeImage(file.data(), file.size(), &img, 16), S_OK) << name;
+  }
 }
 
 }  // namespace

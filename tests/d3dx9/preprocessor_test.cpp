@@ -1,6 +1,7 @@
 // The effect preprocessor: macros from the caller's list, conditionals, includes through the
 // handler with byte counts, include guards, depth limit and locations in messages.
 #include "effect/preprocessor.h"
+#include "hostile_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,26 @@ TEST(EffectPreprocessor, MalformedTextIsAnErrorNotACrash) {
     EXPECT_TRUE(FAILED(r.result)) << text;
     EXPECT_FALSE(r.errors.empty()) << text;
   }
+}
+
+// Macros that double each other (39 levels: 2^39 words) stop at the limit on expanded text with a
+// clear error, in a fraction of a second; a sizeable legitimate expansion is untouched.
+TEST(EffectPreprocessor, AnExpansionBombStopsAtTheSizeLimit) {
+  const std::string bomb = test::ReadHostile("fx_macro_bomb.fx");
+  PreprocessResult r = Preprocess("fx_macro_bomb.fx", bomb.data(), bomb.size(), {}, nullptr);
+  EXPECT_EQ(r.result, E_FAIL);
+  EXPECT_NE(r.errors.find("fx_macro_bomb.fx(40): error: macro expansion produces more than 1048576 bytes of text"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_LT(r.text.size(), 1000u);
+
+  std::string doubling = "#define M1 x x\n";
+  for (int i = 2; i <= 17; ++i)
+    doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+  doubling += "M17\n";  // 2^17 words, 256 KiB (effects expand to tens of KiB)
+  r = Pp(doubling);
+  EXPECT_EQ(r.result, S_OK) << r.errors;
+  EXPECT_EQ(r.text.size(), size_t{1} << 18);
 }
 
 }  // namespace

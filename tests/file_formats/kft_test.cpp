@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <IFBitmapFont.h>
 #include <IFTexture.h>
@@ -50,7 +52,7 @@ class KftTest : public ::testing::Test {
 
 TEST_F(KftTest, AlphaTextureWhenTheRendererSupportsIt) {
   core.renderer = &renderer;
-  ASSERT_EQ(Load(Kft(4, 4, kVersion1)), S_OK);
+  ASSERT_EQ(Load(Kft(256, 4, kVersion1)), S_OK);
   EXPECT_EQ(renderer.queries, (std::vector<std::pair<uint32_t, TextureFormat>>{{0, 1}}));
   int32_t count = 0;
   transfer->GetKindCount(RESOURCE_KIND_BITMAP_FONT, &count);
@@ -78,7 +80,7 @@ TEST_F(KftTest, AlphaTextureWhenTheRendererSupportsIt) {
   ASSERT_NE(texture, nullptr);
   TextureDesc t;
   texture->GetDesc(&t);
-  EXPECT_EQ(t.width, 4);
+  EXPECT_EQ(t.width, 256);
   EXPECT_EQ(t.height, 4);
   EXPECT_EQ(t.format, FILE_TEXTURE_ALPHA);
   uint8_t* plane = nullptr;
@@ -142,6 +144,45 @@ TEST_F(KftTest, UnusableHeadersFailWithoutReadingPastTheData) {
     EXPECT_EQ(transfer, nullptr) << c.what;
   }
   EXPECT_TRUE(logger.records.empty());
+}
+
+// Text is drawn from the glyph rectangles: one that leaves the bitmap is a damaged file. The
+// hostile file's first glyph sits at x = INT32_MAX, where the renderer's x + width overflowed.
+TEST_F(KftTest, GlyphRectanglesOutsideTheBitmapAreRefused) {
+  std::ifstream in(KVR_FF_HOSTILE "/kft_glyph_x_intmax.kft", std::ios::binary);
+  const std::string hostile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(hostile.size(), 3612u);
+  EXPECT_EQ(Load(hostile), E_FAIL);
+  EXPECT_EQ(transfer, nullptr);
+  EXPECT_EQ(logger.records,
+            (std::vector<LogRecord>{{"KFT Font Loader: Glyph of character 32 lies outside the bitmap!", LOG_ERROR}}));
+
+  // Glyph 33 ('A') at 8 x 4 in an 8 x 8 bitmap: the edges touch, one texel more is outside.
+  const std::string good = Kft(8, 8, kVersion1);
+  const size_t a = 12 + 33 * 16;
+  const struct {
+    const char* what;
+    int32_t x, y, width, height;
+    bool ok;
+  } cases[] = {
+      {"touching the right and bottom edges", 4, 4, 4, 4, true},
+      {"empty glyph at the corner", 8, 8, 0, 0, true},
+      {"one texel past the right edge", 5, 0, 4, 1, false},
+      {"one texel past the bottom edge", 0, 5, 1, 4, false},
+      {"negative x", -1, 0, 1, 1, false},
+      {"negative height", 0, 0, 1, -1, false},
+      {"width reaching past INT32_MAX", 1, 0, INT32_MAX, 1, false},
+  };
+  for (const auto& c : cases) {
+    logger.records.clear();
+    std::string bytes = good;
+    const int32_t rect[4] = {c.x, c.y, c.width, c.height};
+    std::memcpy(&bytes[a], rect, sizeof rect);
+    EXPECT_EQ(Load(bytes), c.ok ? S_OK : E_FAIL) << c.what;
+    EXPECT_EQ(logger.records.size(), c.ok ? 0u : 1u) << c.what;
+    if (transfer) transfer->Release();
+    transfer = nullptr;
+  }
 }
 
 TEST_F(KftTest, NamesAreTheFilesNameCutTo63) {

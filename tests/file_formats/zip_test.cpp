@@ -116,7 +116,14 @@ TEST_F(ZipTest, OpenAndExistsFollowArchivePathRules) {
     file->Release();
     EXPECT_EQ(fs->Exists(path.c_str()), c.exists);
   }
-  EXPECT_TRUE(logger.records.empty());
+  // One line for each archive that cannot be read, however often it is asked for. minizip opens no
+  // archive whose directory end starts the file, so an archive of no entries is not one either.
+  const std::vector<LogRecord> expected = {
+      {"Cannot open archive \"" + dir.Path("missing.zip") + "\": not found.", LOG_ERROR},
+      {"Cannot open archive \"" + dir.Path("text.zip") + "\": not a zip archive.", LOG_ERROR},
+      {"Cannot open archive \"" + dir.Path("empty.zip") + "\": not a zip archive.", LOG_ERROR},
+  };
+  EXPECT_EQ(logger.records, expected);
 }
 
 TEST_F(ZipTest, ShortReadKeepsPositionRuleAndZeroesTheTail) {
@@ -184,19 +191,23 @@ struct DamageCase {
   const char* what;
 };
 
-TEST_F(ZipTest, DamagedEntriesFailTheirReadsAndLogNothing) {
+// Damaged data fail the reads; the first failure names the archive, the entry and the reason.
+TEST_F(ZipTest, DamagedEntriesFailTheirReadsAndAreReportedOnce) {
   const std::string data = Pattern(5000);
   const DamageCase cases[] = {
-      {ZipDamage::kWrongCrc, S_OK, "CRC mismatch"},
-      {ZipDamage::kBadDeflate, S_OK, "not a deflate stream"},
-      {ZipDamage::kLongerThanData, S_OK, "claims more than its stream"},
-      {ZipDamage::kEncryptedFlag, S_FALSE, "encrypted"},
+      {ZipDamage::kWrongCrc, S_OK, "damaged (minizip error -105, CRC mismatch) at entry \"a.bin\""},
+      {ZipDamage::kBadDeflate, S_OK, "damaged (minizip error -3, bad compressed data) at entry \"a.bin\""},
+      {ZipDamage::kLongerThanData, S_OK, "damaged (data end before the entry's size) at entry \"a.bin\""},
+      {ZipDamage::kEncryptedFlag, S_FALSE, nullptr},  // not damage: never decrypted, never reported
   };
+  int n = 0;
   for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteDamagedZip(dir.Path("d.zip"), "a.bin", data, c.damage));
+    SCOPED_TRACE(c.what ? c.what : "encrypted");
+    logger.records.clear();
+    const std::string archive = dir.Path("d" + std::to_string(n++) + ".zip");
+    ASSERT_TRUE(WriteDamagedZip(archive, "a.bin", data, c.damage));
     HRESULT hr = E_UNEXPECTED;
-    IFile* file = Open(P("d.zip", ";a.bin"), &hr);
+    IFile* file = Open(archive + ";a.bin", &hr);
     EXPECT_EQ(hr, c.open);
     char byte;
     if (c.open != S_OK) {
@@ -210,8 +221,59 @@ TEST_F(ZipTest, DamagedEntriesFailTheirReadsAndLogNothing) {
       EXPECT_EQ(last, E_FAIL) << chunk;
     }
     file->Release();
+    if (c.what == nullptr) {
+      EXPECT_TRUE(logger.records.empty());
+    } else {
+      const std::vector<LogRecord> expected = {{"Cannot open archive \"" + archive + "\": " + c.what + ".", LOG_ERROR}};
+      EXPECT_EQ(logger.records, expected);
+    }
   }
-  EXPECT_TRUE(logger.records.empty());
+}
+
+// An archive missing, empty, cut in half or with flipped bytes: no entry opens, no crash, and one
+// error names the archive and why; an archive mended on disk is read again.
+TEST_F(ZipTest, ArchivesThatCannotBeReadAreNamedOnce) {
+  const std::string whole = ReadFile(dir.Path("t.zip"));
+  std::string flipped = whole;
+  for (size_t i = flipped.size() / 2; i < flipped.size(); i += 3) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+  struct Case {
+    const char* what;
+    bool written;  // false: no file
+    std::string content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", false, "", "not found"},
+      {"empty", true, "", "not a zip archive"},
+      {"truncated", true, whole.substr(0, whole.size() / 2), "not a zip archive"},
+      {"flipped", true, flipped, nullptr},  // the reason depends on what the flips hit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logger.records.clear();
+    const std::string archive = dir.Path(std::string(c.what) + ".zip");
+    if (c.written) ASSERT_TRUE(WriteFile(archive, c.content));
+    for (const char* entry : {";cursor.png", ";big.bin", ";stored.bin", ";cursor.png"}) {
+      IFile* file = Open(archive + entry);
+      ASSERT_NE(file, nullptr);
+      HRESULT last = S_OK;
+      if (file->IsOpen() == S_OK) ReadAll(file, 4096, &last);
+      EXPECT_FALSE(file->IsOpen() == S_OK && last == S_OK) << entry;
+      file->Release();
+      EXPECT_EQ(fs->Exists((archive + entry).c_str()), E_FAIL) << entry;
+    }
+    ASSERT_EQ(logger.records.size(), 1u);
+    EXPECT_EQ(logger.records[0].level, LOG_ERROR);
+    const std::string prefix = "Cannot open archive \"" + archive + "\": ";
+    EXPECT_EQ(logger.records[0].text.substr(0, prefix.size()), prefix);
+    if (c.reason != nullptr) EXPECT_EQ(logger.records[0].text, prefix + c.reason + ".");
+  }
+
+  // Written again whole, the truncated archive opens.
+  ASSERT_TRUE(WriteFile(dir.Path("truncated.zip"), whole));
+  IFile* file = Open(dir.Path("truncated.zip") + ";cursor.png");
+  EXPECT_EQ(file->IsOpen(), S_OK);
+  file->Release();
 }
 
 TEST_F(ZipTest, WritingDeletingAndSearchingAreRefused) {

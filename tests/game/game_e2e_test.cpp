@@ -1,7 +1,11 @@
 // The real game, played headless as a player would meet it: frames read back from the GL device
 // through the core's screenshots, the music recorded from the wave output, the log and the exit
 // code. The flat-colour data set makes every probed pixel follow from the drawing formulas.
+#include <SDL.h>
+#include <kvr_audio_convert.h>
+
 #include <algorithm>
+#include <map>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include "autopilot.h"
@@ -345,6 +349,71 @@ TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
   EXPECT_EQ(Log().find(kLogStarted), std::string::npos);
 }
 
+// The game cannot run without its scenes plugin: missing or not a library, the run ends with
+// code 1, as it does without a renderer.
+TEST_F(GameRun, AMissingOrBrokenScenesPluginEndsTheGameWithCode1) {
+  UseData();
+  const std::string plugin = dir + "/libKVR_Scenes.so";
+  std::remove(plugin.c_str());
+  EXPECT_EQ(Run(5), 1) << "missing";
+  EXPECT_NE(Log().find("the game cannot run"), std::string::npos);
+  game_test::WriteFile(plugin, "not a library");
+  EXPECT_EQ(Run(5), 1) << "not a library";
+  EXPECT_NE(Log().find("the game cannot run"), std::string::npos);
+}
+
+// Writes that fail are not passed off as done: on a full device the screenshot is logged as not
+// written, and the log and each recording warn on stderr once.
+TEST_F(GameRun, FailedWritesOfTheScreenshotTheLogAndTheRecordingsAreReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  UseData();
+  symlink("/dev/full", (dir + "/kvr.log").c_str());
+  Script(kSkipIntro);
+  shots = "10:/dev/full";
+  ASSERT_EQ(Run(40, {"KVR_AUDIO_OUT_FILE=/dev/full", "KVR_WAVE_OUT_FILE=/dev/full"}), 0);
+  const std::string err = Stderr();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("KVR_SCREENSHOT: /dev/full not written"), 1) << err;
+  EXPECT_EQ(count("saved to /dev/full"), 0) << err;
+  EXPECT_EQ(count("writing the log file \"kvr.log\" failed"), 1) << err;
+  EXPECT_EQ(count("audio: writing /dev/full failed"), 2) << err;  // the music's and the mix's
+}
+
+// Started from another folder, the game finds its data beside its executable: the menu is drawn
+// as in the game's own folder, its music plays, and the log is written where the game runs.
+TEST_F(GameRun, StartedFromAnotherFolderTheGameFindsItsDataBesideItself) {
+  UseData(game_test::kBin + "/data.zip");
+  Script(kSkipIntro);
+  const std::string homeShot = Shot(25);
+  ASSERT_EQ(Run(30), 0);
+  executable = game_test::kGame;
+  workingFolder = dir + "/elsewhere";
+  ASSERT_EQ(mkdir(workingFolder.c_str(), 0755), 0);
+  const std::string awayShot = dir + "/away.png", music = dir + "/music.wav";
+  shots = "25:" + awayShot;
+  ASSERT_EQ(Run(30, {"KVR_WAVE_OUT_FILE=" + music}), 0);
+  const Image home(homeShot), away(awayShot);
+  ASSERT_FALSE(home.Empty());
+  ASSERT_FALSE(away.Empty());
+  size_t lit = 0, differing = 0;
+  for (int y = 0; y < home.height; ++y)
+    for (int x = 0; x < home.width; ++x) {
+      const uint8_t *a = home.At(x, y), *b = away.At(x, y);
+      lit += a[0] + a[1] + a[2] > 60;
+      differing += std::abs(a[0] - b[0]) > 8 || std::abs(a[1] - b[1]) > 8 || std::abs(a[2] - b[2]) > 8;
+    }
+  const size_t pixels = static_cast<size_t>(home.width) * home.height;
+  EXPECT_GT(lit, pixels / 2) << "the menu is not drawn at home";
+  EXPECT_LT(differing, pixels / 100) << "the menu started elsewhere differs";
+  std::vector<int16_t> heard;
+  EXPECT_TRUE(xmw::ReadWav(music, heard) && !heard.empty()) << "no music";
+  EXPECT_FALSE(game_test::ReadFile(workingFolder + "/kvr.log").empty());
+}
+
 // A broken or incomplete data set never crashes the game: it plays on with what it has.
 TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
   const std::string variants = dir + "/variants";
@@ -370,11 +439,86 @@ TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
 }
 
+// Each input that once broke a reader, as cursor.png in data.zip (the D3DX layer picks the decoder
+// by content, so the name does not protect it): the texture fails with the renderer's and the
+// texture manager's entries, everything else loads, and the game runs its frames and ends.
+TEST_F(GameRun, EveryHostileInputAsTheCursorFailsOnlyThatTexture) {
+  const std::string variants = dir + "/variants";
+  std::system(("mkdir -p '" + variants + "'").c_str());
+  std::string others;
+  for (const char* entry : {"cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png", "penek.png",
+                            "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png", "flower2.png", "golud.png",
+                            "marrow.png", "planka.png", "bg2.jpg", "bg.jpg"})
+    others += " '" + game_test::kFlatData + "/" + entry + "'";
+  for (const char* entry : {"DrunkC_18.kft", "hvos.glow", "sun.glow", "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"})
+    others += " '" + std::string(KVR_DATA_DIR) + "/" + entry + "'";
+  for (const char* hostile : {"d3dx9/hostile/hdr_rle_truncated.hdr", "d3dx9/hostile/tga_header_only.png",
+                              "d3dx9/hostile/fx_unnamed_param.fx", "d3dx9/hostile/fx_unnamed_member.fx",
+                              "d3dx9/hostile/glslang_only.hlsl", "d3dx9/hostile/fx_macro_bomb.fx",
+                              "file_formats/hostile/kft_glyph_x_intmax.kft"}) {
+    SCOPED_TRACE(hostile);
+    game_test::WriteFile(variants + "/cursor.png", game_test::ReadFile(std::string(KVR_TESTS_SOURCE_DIR) + "/" + hostile));
+    std::remove((dir + "/data.zip").c_str());
+    std::remove((dir + "/kvr.log").c_str());
+    ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + variants + "/data.zip' '" + variants +
+                           "/cursor.png'" + others).c_str()),
+              0);
+    UseData(variants + "/data.zip");
+    EXPECT_EQ(Run(20, {}, 60), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("[error] failure to create texture 0"), std::string::npos) << log;
+    const std::string cursorFailed = "load texture **tex_cursor** failed: Error creating texture: **data.zip;cursor.png**.";
+    const size_t at = log.find(cursorFailed);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("failed", at + cursorFailed.size()), std::string::npos) << "only the cursor fails\n" << log;
+    EXPECT_NE(log.find(kLogFreed), std::string::npos);
+  }
+}
+
 TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
   // No data.zip and no sounds at all.
+  OwnCopy();
   Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");
   EXPECT_EQ(Run(300), 0);
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
+}
+
+// data.zip missing, empty, cut in half or with bytes flipped through its entries: the log names the
+// archive and the reason in one error line, and the game runs its frames and ends as usual.
+TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
+  const std::string whole = game_test::ReadFile(game_test::kBin + "/data.zip");
+  ASSERT_GT(whole.size(), 1000u);
+  std::string flipped = whole;
+  for (size_t i = flipped.size() / 4; i < 3 * flipped.size() / 4; i += 97) flipped[i] = static_cast<char>(~flipped[i]);
+  struct Case {
+    const char* what;
+    bool written;
+    std::string bytes;
+    const char* reason;  // null: depends on what the flipped bytes hit
+  };
+  const Case cases[] = {
+      {"missing", false, "", "not found."},
+      {"empty", true, "", "not a zip archive."},
+      {"truncated", true, whole.substr(0, whole.size() / 2), "not a zip archive."},
+      {"flipped", true, flipped, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -f '" + dir + "/data.zip' '" + dir + "/kvr.log'").c_str());
+    UseData(game_test::kBin + "/data.zip");
+    std::remove((dir + "/data.zip").c_str());
+    if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
+    EXPECT_EQ(Run(60, {}, 60), 0);
+    const std::string log = Log();
+    const std::string prefix = "Cannot open archive \"data.zip\": ";
+    const size_t at = log.find(prefix);
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find(prefix, at + 1), std::string::npos) << "named more than once";
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    if (c.reason != nullptr) EXPECT_EQ(line, prefix + c.reason);
+    else EXPECT_NE(line.find("damaged"), std::string::npos) << line;
+    EXPECT_NE(log.find(kLogFreed), std::string::npos);
+  }
 }
 
 // The sounds as the audio device played them, with no music in the folder: the lengths of the
@@ -433,6 +577,76 @@ TEST_F(GameRun, SpaceSkipsTheIntroSounds) {
   ExpectStretches(SoundStretches(heard, 2, 44100), {"uu.wav"});
 }
 
+// Every sound effect in `effects` (stereo at 44.1 kHz: the device's mix, less the music if any)
+// is heard to its last frame: each start of one of `names` is followed by its whole converted
+// length (frames x 44100 / 22050) unless another sound replaces it, and each is heard whole once.
+void ExpectSoundsWhole(const std::vector<int32_t>& effects, const std::vector<const char*>& names) {
+  const size_t frames = effects.size() / 2;
+  struct Sound {
+    const char* name;
+    std::vector<int16_t> pcm;  // as the device plays it
+    size_t loud = 0;           // its first frame well above silence
+  };
+  std::vector<Sound> sounds;
+  for (const char* name : names) {
+    std::vector<int16_t> mono;
+    ASSERT_TRUE(xmw::ReadWav(game_test::kBin + "/sound/" + name, mono));
+    KvrAudioConverter convert(AUDIO_S16LSB, 1, 22050);
+    Sound s{name, std::vector<int16_t>(4 * mono.size() + 64)};
+    ASSERT_TRUE(convert.Put(mono.data(), static_cast<int>(mono.size() * 2)) && convert.Finish());
+    s.pcm.resize(static_cast<size_t>(convert.Get(s.pcm.data(), static_cast<int>(s.pcm.size()))));
+    ASSERT_EQ(s.pcm.size(), 2 * (mono.size() * 44100 / 22050)) << name;
+    while (s.loud < s.pcm.size() / 2 && std::abs(s.pcm[2 * s.loud]) < 1000) ++s.loud;
+    sounds.push_back(std::move(s));
+  }
+  // How many frames from `at` on follow the sound.
+  auto follows = [&](const Sound& s, size_t at, size_t limit) {
+    size_t n = 0;
+    for (; n < std::min(limit, s.pcm.size() / 2) && at + n < frames; ++n) {
+      bool same = true;
+      for (int c = 0; c < 2; ++c) same = same && std::abs(effects[2 * (at + n) + c] - s.pcm[2 * n + c]) <= 2;
+      if (!same) break;
+    }
+    return n;
+  };
+  struct Start {
+    size_t frame;
+    const Sound* sound;
+  };
+  std::vector<Start> starts;
+  for (const Sound& s : sounds)
+    for (size_t f = 0; f + s.loud + 64 < frames; ++f)
+      if (follows(s, f, s.loud + 64) == s.loud + 64) starts.push_back({f, &s}), f += s.loud + 64;
+  std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.frame < b.frame; });
+  std::map<std::string, int> whole;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const Start& start = starts[i];
+    const size_t length = start.sound->pcm.size() / 2;
+    const size_t next = i + 1 < starts.size() ? starts[i + 1].frame : frames;
+    if (next < start.frame + length) continue;  // replaced by the next sound
+    EXPECT_GE(follows(*start.sound, start.frame, length) + 1, length)
+        << start.sound->name << " at frame " << start.frame << " is cut short";
+    ++whole[start.sound->name];
+  }
+  for (const Sound& s : sounds) EXPECT_GE(whole[s.name], 1) << s.name << " was never heard whole";
+}
+
+// A scripted run with no music and no speech to cover the effects: the intro plays psix and
+// bil, the menu uu, the level collide (and psix when a mushroom falls).
+TEST_F(GameRun, EverySoundEffectIsHeardToItsLastFrame) {
+  UseData(game_test::kFlatData + "/data.zip", {"menu.xm", "normal.xm", "paranoy.xm"});
+  constexpr int kMenu = 821, kStartClick = 1180, kLaunch = kStartClick + 5;
+  const auto window = MainWindowAt(kStartClick - kMenu);
+  Script(ClickAt(kStartClick, window.first + 135, window.second + 75) + std::to_string(kLaunch) + " key 57 down\n");
+  const std::string mix = dir + "/mix.wav";
+  // 5 ms a frame, 5 ms a tick: collide.wav sounds at most every 100 frames, longer than it lasts.
+  // No speech data: the voice is silent.
+  ASSERT_EQ(Run(1500, {"KVR_FRAME_MS=5", "KVR_TICK_MS=5", "ESPEAK_DATA_PATH=" + dir, "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  ExpectSoundsWhole(std::vector<int32_t>(heard.begin(), heard.end()), {"psix.wav", "bil.wav", "uu.wav", "collide.wav"});
+}
+
 // The music as the wave output played it: each song's first ring of blocks is exactly what
 // xmrender makes of the file.
 std::vector<int16_t> Render(const std::string& song, const std::string& out) {
@@ -459,6 +673,7 @@ struct ClearingRun {
   std::string script;
   int lateTuneUpdate = -1;  // the update that took the score past 50
   int clearUpdate = -1;     // the update that found no brick left
+  std::vector<int> scores;  // the score after each update
 };
 
 ClearingRun PlanFirstLevel(int playFrame) {
@@ -481,6 +696,7 @@ ClearingRun PlanFirstLevel(int playFrame) {
     }
     const bool empty = std::none_of(level->Bricks().begin(), level->Bricks().end(), [](const Brick& b) { return b.alive; });
     level->Update();
+    run.scores.push_back(level->Score());
     if (run.lateTuneUpdate < 0 && level->Score() > 50) run.lateTuneUpdate = i;
     if (empty) run.clearUpdate = i;
     if (level->Lives() != 3) break;  // the plan holds only while no ball is lost
@@ -520,6 +736,177 @@ TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
   const size_t late = Find(heard, paranoy, first + normal.size());
   ASSERT_NE(late, std::string::npos) << "paranoy.xm was not heard as rendered";
   EXPECT_NE(Find(heard, normal, late + paranoy.size()), std::string::npos) << "the new level's music was not heard";
+}
+
+// The same with the music playing: the device's mix less what the wave output played, laid
+// where the music's start is found in the mix, holds the intro's effects and the menu's uu whole.
+TEST_F(GameRun, TheEffectsAreHeardWholeOverTheMusic) {
+  UseData();
+  const std::string mix = dir + "/mix.wav", music = dir + "/music.wav";
+  ASSERT_EQ(Run(1250, {"KVR_FRAME_MS=5", "ESPEAK_DATA_PATH=" + dir, "KVR_AUDIO_OUT_FILE=" + mix,
+                       "KVR_WAVE_OUT_FILE=" + music}),
+            0);
+  std::vector<int16_t> heard, played;
+  ASSERT_TRUE(xmw::ReadWav(mix, heard));
+  ASSERT_TRUE(xmw::ReadWav(music, played));
+  ASSERT_GT(played.size(), 2u * 4096);
+  const size_t at = Find(heard, std::vector<int16_t>(played.begin(), played.begin() + 2 * 4096), 0);
+  ASSERT_NE(at, std::string::npos) << "the music's start is not in the mix";
+  std::vector<int32_t> effects(heard.begin(), heard.end());
+  for (size_t i = 0; i < played.size() && at + i < effects.size(); ++i) effects[at + i] -= played[i];
+  ExpectSoundsWhole(effects, {"psix.wav", "bil.wav", "uu.wav"});
+}
+
+// Relative luminance of an sRGB pixel, as the usual contrast ratio takes it.
+double Luminance(const uint8_t* p) {
+  auto linear = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// A light text of a frame and its contrast ratio with the backdrop right around it.
+struct TextContrast {
+  int x, y;  // the top left of its box
+  double ratio;
+};
+
+// The light texts of a frame: what the font adds to the same frame drawn without it, grouped by
+// nearness into lines. Each line's contrast is the median luminance of its inked pixels against
+// the median luminance of the textless frame in the line's box.
+std::vector<TextContrast> LightTexts(const Image& with, const Image& without) {
+  constexpr int kCell = 8, kInk = 40;
+  const int columns = with.width / kCell, rows = with.height / kCell;
+  auto diff = [&](int x, int y) {
+    const uint8_t *a = with.At(x, y), *b = without.At(x, y);
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+  };
+  std::vector<int> inked(static_cast<size_t>(columns) * rows, 0);
+  for (int y = 0; y < rows * kCell; ++y)
+    for (int x = 0; x < columns * kCell; ++x)
+      if (diff(x, y) > kInk) inked[static_cast<size_t>(y / kCell) * columns + x / kCell] = 1;
+  std::vector<TextContrast> texts;
+  for (size_t seed = 0; seed < inked.size(); ++seed) {
+    if (inked[seed] != 1) continue;
+    // One line: the inked cells reachable through neighbouring cells.
+    std::vector<size_t> cells = {seed}, todo = {seed};
+    inked[seed] = 2;
+    while (!todo.empty()) {
+      const size_t at = todo.back();
+      todo.pop_back();
+      const int cx = static_cast<int>(at % columns), cy = static_cast<int>(at / columns);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = cx + dx, ny = cy + dy;
+          if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+          const size_t next = static_cast<size_t>(ny) * columns + nx;
+          if (inked[next] == 1) inked[next] = 2, cells.push_back(next), todo.push_back(next);
+        }
+    }
+    int left = with.width, top = with.height, right = 0, bottom = 0, strongest = 0;
+    for (size_t cell : cells) {
+      const int cx = static_cast<int>(cell % columns) * kCell, cy = static_cast<int>(cell / columns) * kCell;
+      left = std::min(left, cx), top = std::min(top, cy);
+      right = std::max(right, cx + kCell), bottom = std::max(bottom, cy + kCell);
+      for (int y = cy; y < cy + kCell; ++y)
+        for (int x = cx; x < cx + kCell; ++x) strongest = std::max(strongest, diff(x, y));
+    }
+    std::vector<double> ink, backdrop;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        if (diff(x, y) * 10 >= strongest * 6) ink.push_back(Luminance(with.At(x, y)));
+        backdrop.push_back(Luminance(without.At(x, y)));
+      }
+    if (ink.size() < 20) continue;  // a speck, not a text
+    const double text = Median(ink), around = Median(backdrop);
+    if (text > around) texts.push_back({left, top, (text + 0.05) / (around + 0.05)});
+  }
+  return texts;
+}
+
+// Every white text the game draws reads clearly on the game's own pictures: in Play at scores 0,
+// 50 and 90, at game over and in the pause window, each light text is at least 4.5:1 against its
+// backdrop. Each frame is shot twice, with the game's font and with no font at all, so the texts
+// are exactly what the font adds.
+TEST_F(GameRun, WhiteTextsReadClearlyOnTheGamesPictures) {
+  constexpr int kStartClick = 20, kPlay = kStartClick + 1;
+  const ClearingRun plan = PlanFirstLevel(kPlay);
+  auto firstUpdate = [&](int score) {
+    for (size_t i = 95; i < plan.scores.size(); ++i)
+      if (plan.scores[i] >= score) return static_cast<int>(i);
+    return -1;
+  };
+  const int at50 = firstUpdate(50), at90 = firstUpdate(90);
+  ASSERT_GT(at50, 0);
+  ASSERT_GT(at90, 0) << "the autopilot did not reach 90";
+  // Unsteered, the first ball falls past the paddle: game over is drawn while it falls on.
+  int lost = -1;
+  {
+    game_test::FakeEngine engine;
+    g_engine = &engine;
+    game* level = new game;
+    level->ChangeState(STATE_PLAY);
+    engine.input.held.insert(game_test::kSpace);
+    for (int i = 0; i < 5000 && lost < 0; ++i) {
+      level->Update();
+      if (level->BallY() > 700) lost = i;
+    }
+    delete level;
+    g_engine = nullptr;
+  }
+  ASSERT_GT(lost, 95);
+  const std::string textless = dir + "/textless.zip";
+  std::string files;
+  for (const char* entry : {"cursor.png", "cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png",
+                            "penek.png", "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png", "flower2.png",
+                            "golud.png", "marrow.png", "planka.png", "bg2.jpg", "bg.jpg", "hvos.glow", "sun.glow",
+                            "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"})
+    files += " '" + std::string(KVR_DATA_DIR) + "/" + entry + "'";
+  ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + textless + "'" + files).c_str()), 0);
+
+  struct Frame {
+    const char* what;
+    int frame;
+  };
+  const std::string click = kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90);
+  const int pauseFrame = kPlay + at90 + 2;  // Esc, with the ball in flight
+  const std::vector<std::pair<std::string, std::vector<Frame>>> runs = {
+      {click + plan.script + std::to_string(pauseFrame) + " key 1 down\n" + std::to_string(pauseFrame + 1) +
+           " key 1 up\n",
+       {{"score 0", kPlay + 95}, {"score 50", kPlay + at50}, {"score 90", kPlay + at90}, {"pause", pauseFrame + 6}}},
+      {click + std::to_string(kPlay) + " key 57 down\n", {{"game over", kPlay + lost + 1}}},
+  };
+  OwnCopy();
+  for (const auto& [script, frames] : runs) {
+    Script(script);
+    for (const std::string& zip : {game_test::kBin + "/data.zip", textless}) {
+      std::remove((dir + "/data.zip").c_str());
+      symlink(zip.c_str(), (dir + "/data.zip").c_str());
+      shots.clear();
+      for (const Frame& f : frames) Shot(f.frame);
+      ASSERT_EQ(Run(frames.back().frame + 1), 0);
+      for (const Frame& f : frames) {
+        const std::string shot = dir + "/frame" + std::to_string(f.frame) + ".png";
+        ASSERT_EQ(std::rename(shot.c_str(), (shot + (zip == textless ? ".textless" : ".text")).c_str()), 0);
+      }
+    }
+    for (const Frame& f : frames) {
+      const std::string shot = dir + "/frame" + std::to_string(f.frame) + ".png";
+      const Image with(shot + ".text"), without(shot + ".textless");
+      ASSERT_FALSE(with.Empty() || without.Empty()) << f.what;
+      const std::vector<TextContrast> texts = LightTexts(with, without);
+      EXPECT_FALSE(texts.empty()) << f.what << ": no light text found";
+      for (const TextContrast& t : texts)
+        EXPECT_GE(t.ratio, 4.5) << f.what << ": the text at (" << t.x << ", " << t.y << ")";
+    }
+  }
 }
 
 TEST_F(GameRun, EachSongStartIsHeardExactlyAsXmrenderRendersIt) {

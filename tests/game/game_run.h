@@ -73,9 +73,21 @@ class GameRun : public testing::Test {
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/sound'").c_str());
   }
 
+  // The player's copy of the game: its executable beside the engine in this folder, so that the
+  // data it finds is the folder's own, and what a test leaves out is missing rather than found
+  // beside the build's executable.
+  void OwnCopy() {
+    executable = dir + kGame.substr(kGame.rfind('/'));
+    std::system(("cp '" + kGame + "' '" + executable + "'").c_str());
+    for (const char* library : {"libCore.so", "libKVR_Renderer.so", "libKVR_Input.so", "libKVR_FileFormats.so",
+                                "libKVR_Scenes.so"})
+      symlink((kBin + "/" + library).c_str(), (dir + "/" + library).c_str());
+  }
+
   // The data the player's copy has: the flat-colour data.zip (so probe pixels follow from the
   // drawing formulas) and every sound file but those named in `withoutSounds`.
   void UseData(const std::string& zip = kFlatData + "/data.zip", const std::vector<std::string>& withoutSounds = {}) {
+    OwnCopy();
     symlink(zip.c_str(), (dir + "/data.zip").c_str());
     for (const char* name : {"menu.xm", "normal.xm", "paranoy.xm", "psix.wav", "uu.wav", "bil.wav", "collide.wav"}) {
       bool skip = false;

@@ -14,7 +14,7 @@ extern "C" HRESULT GetEngine(IEngine** out);
 void Render2D::SetUp() {
   ASSERT_EQ(GetEngine(&engine), S_OK);
   const RenderSettings settings = {800, 600, 32, 0, 0, 1};
-  ASSERT_EQ(engine->Initialize(0, "render2d test", settings, 33, "render2d_gl_test.log", 0), S_OK)
+  ASSERT_EQ(engine->Initialize(0, "render2d test", settings, 33, KVR_TEST_LOG_DIR "/render2d_gl_test.log", 0), S_OK)
       << KvrD3D9GetShaderLog();
   void* plugin = nullptr;
   ASSERT_EQ(engine->GetPlugin(&plugin, PLUGIN_KIND_RENDERER, 0), S_OK);

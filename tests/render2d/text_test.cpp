@@ -129,4 +129,20 @@ TEST_F(Text2D, GlyphLookupWrapsBelowSpaceAndFallsBackToGlyphZero) {
   empty->Release();
 }
 
+// CreateFont takes any glyph table: a glyph at x = INT32_MAX (a kft file the reader now refuses
+// made one) or of INT32_MAX size is drawn without overflowing (the sanitizer build stays clean).
+TEST_F(Text2D, GlyphRectanglesAtTheIntegerLimitsDrawWithoutOverflow) {
+  const FontGlyph glyphs[3] = {{INT32_MAX, 0, 1, 1}, {0, INT32_MAX, INT32_MAX, INT32_MAX}, {-5, 0, INT32_MAX, 1}};
+  IRenderer::ITexture2D* texture = nullptr;
+  font->GetTexture(&texture);
+  const IRenderer::FontCreateDesc desc = {texture, glyphs, 3};
+  IRenderer::IFont* extreme = nullptr;
+  ASSERT_EQ(renderer->CreateFont(&desc, &extreme), S_OK);
+  texture->Release();
+  const IRenderer::Text2DRecord texts[] = {{{1, 1, 1, 1, 10, 20, 0, nullptr}, " !\"", 1, 1, extreme},
+                                           {{1, 1, 1, 1, INT32_MAX - 2, 20, 0.5f, nullptr}, "!\"", 1e30f, 1e30f, extreme}};
+  EXPECT_EQ(renderer->DrawText(2, texts, nullptr), S_OK);
+  extreme->Release();
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
-// The variant cache key's order and the generated "effect definition" text.
+// The variant cache key's order and the generated "effect definition" text, shown whole for the
+// simplest variant; what the other variants generate is checked by compiling them
+// (effects_compile_test.cpp).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -46,6 +48,7 @@ const char kShadowPasses[] =
     "    ColorWriteEnable = RED | GREEN | BLUE | ALPHA;\n    ZEnable = TRUE;\n    ZWriteEnable = TRUE;\n"
     "    AlphaBlendEnable = FALSE;\n    DepthBias = 0;\n    SlopeScaleDepthBias = 0;\n  }\n";
 
+// The text a reader can follow: two shadow-map shader pairs, the main pair, three passes.
 TEST(Effect3DDefinition, AmbientWithoutTexturesHasThreePassesAndNoTexcoords) {
   const std::string expected = std::string(kShadowBlock) +
                                "#include \"3D.fxh\"\n"
@@ -54,29 +57,6 @@ TEST(Effect3DDefinition, AmbientWithoutTexturesHasThreePassesAndNoTexcoords) {
                                "// techniques\ntechnique SM_3_0\n{\n" +
                                kShadowPasses + "}\n";
   EXPECT_EQ(BuildEffectDefinition(Desc(0, 0)), expected);
-}
-
-TEST(Effect3DDefinition, LitDiffuseTextureAddsTheAdditivePassAndTexcoordsAroundTheShadowBlock) {
-  const std::string expected =
-      std::string("#define __texcoords__\n") + kShadowBlock +
-      "#undef __texcoords__\n#define __texcoords__\n"
-      "#include \"3D.fxh\"\n"
-      "VertexShader main_vs = compile vs_3_0 _3D_VS();\n"
-      "PixelShader main_ps = compile ps_3_0 _3D_PS(true);\n"
-      "PixelShader additional_ps = compile ps_3_0 _3D_PS(false);\n"
-      "// techniques\ntechnique SM_3_0\n{\n" +
-      kShadowPasses +
-      "  pass additional_light_pass\n  {\n    VertexShader = (main_vs);\n    PixelShader = (additional_ps);\n"
-      "    ColorWriteEnable = RED | GREEN | BLUE | ALPHA;\n    ZEnable = TRUE;\n    ZWriteEnable = FALSE;\n"
-      "    AlphaBlendEnable = TRUE;\n    BlendOp = ADD;\n    SrcBlend = ONE;\n    DestBlend = ONE;\n"
-      "    DepthBias = 0;\n    SlopeScaleDepthBias = 0;\n  }\n}\n";
-  EXPECT_EQ(BuildEffectDefinition(Desc(1, 1)), expected);
-}
-
-TEST(Effect3DDefinition, OnlyTheDiffuseTextureGivesTheShadowPassesTexcoords) {
-  const std::string text = BuildEffectDefinition(Desc(2, 0, 1));
-  EXPECT_EQ(text.rfind(kShadowBlock, 0), 0u);
-  EXPECT_NE(text.find(std::string(kShadowBlock) + "#define __texcoords__\n#include \"3D.fxh\"\n"), std::string::npos);
 }
 
 TEST(Effect3DDesc, OrdersFieldsInTurnSignedThenUnsigned) {

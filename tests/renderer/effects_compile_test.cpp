@@ -1,6 +1,7 @@
 // The renderer's effect sources through the D3DX layer's front end and HLSL compiler (no
 // device): the four fixed effects with their techniques and passes, and a table of 3D variants
-// built from the shader library with the generated "effect definition".
+// built from the shader library with the generated "effect definition": each compiles, with its
+// passes in order and texture coordinates where its textures need them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,6 +54,7 @@ struct LibraryIncludes {
 
 struct Compiled {
   EffectDesc desc;
+  std::map<std::string, CompiledShader> shaders;  // by shader object name
   std::string errors;
   bool ok = false;
 };
@@ -71,9 +73,13 @@ Compiled CompileEffect(const std::string& name, const std::string& text,
       c.errors += shader.entry + ": " + messages;
       c.ok = false;
     }
+    c.shaders[shader.name] = out;
   }
   return c;
 }
+
+// Whether a compiled vertex shader reads a texture coordinate input (declaration usage 5).
+bool ReadsTexcoords(const CompiledShader& shader) { return shader.glsl.find(" kvr_in_5_") != std::string::npos; }
 
 const TechniqueDesc* Technique(const EffectDesc& desc, const std::string& name) {
   for (const TechniqueDesc& t : desc.techniques)
@@ -98,7 +104,7 @@ TEST(RendererEffects, FixedEffectsCompileWithTheirTechniques) {
   }
 }
 
-TEST(RendererEffects, VariantTableCompilesWithThreeOrFourPasses) {
+TEST(RendererEffects, VariantTableCompilesWithItsPassesAndTexcoords) {
   std::vector<CEffect3DDesc> table;
   for (int32_t model = 0; model <= 2; ++model)
     for (int32_t normal = 0; normal <= 2; ++normal)
@@ -141,6 +147,19 @@ TEST(RendererEffects, VariantTableCompilesWithThreeOrFourPasses) {
     const TechniqueDesc* technique = Technique(effect.desc, "SM_3_0");
     ASSERT_NE(technique, nullptr) << label;
     EXPECT_EQ(technique->passes.size(), d.lighting_model == 0 ? 3u : 4u) << label;
+    std::vector<std::string> passes;
+    for (const PassDesc& pass : technique->passes) passes.push_back(pass.name);
+    std::vector<std::string> expected = {"_2D_shadow_map_pass", "cube_shadow_map_pass", "first_light_pass"};
+    if (d.lighting_model > 0) expected.push_back("additional_light_pass");
+    EXPECT_EQ(passes, expected) << label;
+    // Texture coordinates reach the shadow maps for the diffuse texture's alpha only, the main
+    // pass for any texture.
+    const bool diffuse = d.ambient_diffuse_texture_type == 1;
+    const bool anyTexture =
+        diffuse || d.specular_texture_type == 1 || d.normal_tex_type == 1 || d.height_texture_type == 1;
+    EXPECT_EQ(ReadsTexcoords(effect.shaders["_2D_sm_vs"]), diffuse) << label;
+    EXPECT_EQ(ReadsTexcoords(effect.shaders["cube_sm_vs"]), diffuse) << label;
+    EXPECT_EQ(ReadsTexcoords(effect.shaders["main_vs"]), anyTexture) << label;
   }
 }
 

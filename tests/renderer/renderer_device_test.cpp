@@ -61,7 +61,7 @@ class RendererDevice : public ::testing::Test {
     KvrSetDebugOutputSink(&CaptureDebug, nullptr);
     ASSERT_EQ(GetEngine(&engine), S_OK);
     const RenderSettings settings = {800, 600, 32, 0, 0, 1};
-    ASSERT_EQ(engine->Initialize(0, "renderer test", settings, 33, "renderer_device_test.log", 0), S_OK)
+    ASSERT_EQ(engine->Initialize(0, "renderer test", settings, 33, KVR_TEST_LOG_DIR "/renderer_device_test.log", 0), S_OK)
         << KvrD3D9GetShaderLog();
     void* plugin = nullptr;
     ASSERT_EQ(engine->GetPlugin(&plugin, PLUGIN_KIND_RENDERER, 0), S_OK);

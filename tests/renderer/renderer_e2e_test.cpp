@@ -60,7 +60,7 @@ TEST(RendererThroughTheCore, LostFramesRaiseStatusZeroAndTheFpsTimerRestoresTheD
   IEngine* engine = nullptr;
   ASSERT_EQ(GetEngine(&engine), S_OK);
   const RenderSettings settings = {800, 600, 32, 0, 0, 1};
-  ASSERT_EQ(engine->Initialize(0, "renderer e2e", settings, 33, "renderer_e2e_test.log", 0), S_OK);
+  ASSERT_EQ(engine->Initialize(0, "renderer e2e", settings, 33, KVR_TEST_LOG_DIR "/renderer_e2e_test.log", 0), S_OK);
   void* plugin = nullptr;
   ASSERT_EQ(engine->GetPlugin(&plugin, 1, 0), S_OK);
   ICoreRenderer* renderer = static_cast<ICoreRenderer*>(plugin);
@@ -85,7 +85,7 @@ TEST(RendererThroughTheCore, LostFramesRaiseStatusZeroAndTheFpsTimerRestoresTheD
   KvrSetDebugOutputSink(nullptr, nullptr);
 
   // The core's log: Present succeeds again from the frame after the reset on.
-  std::ifstream log("renderer_e2e_test.log");
+  std::ifstream log(KVR_TEST_LOG_DIR "/renderer_e2e_test.log");
   std::stringstream text;
   text << log.rdbuf();
   const std::string content = text.str();

@@ -300,14 +300,29 @@ TEST_F(RendererObject, CapsWithoutShaderModel3GiveSoftwareVertexProcessing) {
   EXPECT_EQ(Entries("failure to get device caps (adapter 0, device type D3DDEVTYPE_HAL)"), 1);
 }
 
+int g_timers = 0;
+void CountTimer(IEvent*) { ++g_timers; }
+
 TEST_F(RendererObject, FpsTimerAfterTheLastReleaseReachesNoRenderer) {
   IEventSystem* events = nullptr;
   renderer->GetEventSystem(&events);
+  // A subscriber of the test's beside the renderer's shows that each dispatch ran the list.
+  auto* system = static_cast<CEventSystem*>(events);
+  system->Subscribe("Fps Timer", CreateDelegate(&CountTimer));
+  g_timers = 0;
   CEvent* timer = new CEvent("Fps Timer");
-  EXPECT_EQ(events->Dispatch(timer), S_OK);  // no device: nothing happens
+  EXPECT_EQ(events->Dispatch(timer), S_OK);  // no device: the renderer does nothing
+  EXPECT_EQ(g_timers, 1);
   EXPECT_EQ(renderer->Release(), 0u);
   renderer = nullptr;
-  events->Dispatch(timer);
+  const size_t lines = logger.lines.size();
+  // The renderer left the list with its last reference: the timer runs the rest of the list and
+  // reaches no renderer (a dead one would be read here, which the sanitizer build reports).
+  EXPECT_EQ(events->Dispatch(timer), S_OK);
+  EXPECT_EQ(g_timers, 2);
+  EXPECT_EQ(logger.lines.size(), lines);
+  CStaticDelegate1<void, IEvent*> probe(&CountTimer);
+  system->Unsubscribe("Fps Timer", &probe);
   timer->Release();
 }
 

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   KvrD3D9SetBackend(KVR_D3D9_BACKEND_RECORDING);
   IEngine* engine = nullptr;
   const RenderSettings settings = {800, 600, 32, 0, 0, 1};
-  if (FAILED(GetEngine(&engine)) || engine->Initialize(0, "close probe", settings, 33, "close_probe.log", 0) < 0)
+  if (FAILED(GetEngine(&engine)) || engine->Initialize(0, "close probe", settings, 33, KVR_TEST_LOG_DIR "/close_probe.log", 0) < 0)
     return 3;
   void* plugin = nullptr;
   IResourceManager* resources = nullptr;

@@ -15,6 +15,7 @@
 namespace doubles {
 
 int g_liveObjects = 0;
+int64_t g_measureTextCalls = 0;
 
 namespace {
 
@@ -71,6 +72,7 @@ class FakeFont : public Counted<IRenderer::IFont> {
     return S_OK;
   }
   HRESULT MeasureText(const char* text, uint32_t* width, uint32_t* height) override {
+    ++g_measureTextCalls;
     *width = *height = 0;
     for (const char* c = text; *c != '\0'; ++c) {
       size_t g = static_cast<uint8_t>(*c - 32);

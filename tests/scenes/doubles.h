@@ -84,6 +84,8 @@ IFileTransfer* MakeTransfer(const std::vector<std::pair<ResourceKind, int32_t>>&
 
 // Every live renderer object, for leak checks.
 extern int g_liveObjects;
+// Every MeasureText call on the renderer fonts the doubles made, for benchmarks.
+extern int64_t g_measureTextCalls;
 
 class FakeTexture : public IRenderer::ITexture2D {
  public:

@@ -90,7 +90,7 @@ class EngineRun {
     const RenderSettings settings = {800, 600, 32, 0, 0, 1};
     void* plugin = nullptr;
     ok_ = ok_ && SUCCEEDED(GetEngine(&engine_)) &&
-          engine_->Initialize(0, "scenes draw", settings, 33, (name + ".log").c_str(), 0) >= 0 &&
+          engine_->Initialize(0, "scenes draw", settings, 33, (KVR_TEST_LOG_DIR "/" + name + ".log").c_str(), 0) >= 0 &&
           SUCCEEDED(engine_->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0));
     factory_ = static_cast<ISceneManagerFactory*>(plugin);
     ok_ = ok_ && SUCCEEDED(factory_->GetResourceManager(&resources));

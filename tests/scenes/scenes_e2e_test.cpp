@@ -56,7 +56,7 @@ std::string NameOf(IKVRObject* object) {
 class ScenesThroughTheCore : public ::testing::Test {
  protected:
   void SetUp() override {
-    logPath = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log";
+    logPath = std::string(KVR_TEST_LOG_DIR "/") + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log";
     std::remove(logPath.c_str());
     ASSERT_EQ(GetEngine(&engine), S_OK);
     const RenderSettings settings = {800, 600, 32, 0, 0, 1};

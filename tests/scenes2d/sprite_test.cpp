@@ -1,5 +1,7 @@
 // Sprites: texture sheets and frame grids, the animation as the queued frames show it, frame
 // ranges, alpha, size and the shapes that follow it, rotation, copying and direct drawing.
+#include "2D/Emitter2D.h"
+#include "2D/Manager2D.h"
 #include "fixture2d.h"
 
 namespace {
@@ -217,6 +219,33 @@ TEST_F(Sprites, CloneCopiesARegisteredSprite) {
   EXPECT_EQ(copy->Clone("Nobody"), E_FAIL);
   EXPECT_EQ(logger.Warnings(), std::vector<std::string>{"KVRSprite: Failed to clone. Sprite **Nobody** doesn`t created."});
   EXPECT_EQ(copy->CopyFrom(nullptr), E_FAIL);
+}
+
+TEST_F(Sprites, CopyFromAnEmitterTakesItsAlphaAndSpeedOnly) {
+  auto* emitter = new KVR_Scenes::Emitter2D("fx", nullptr, nullptr);
+  ASSERT_EQ(KVR_Scenes::Manager2D::GetInstance()->Attach(emitter), S_OK);
+  emitter->SetAlpha(100);
+  emitter->SetSpeed(1.0f);
+  emitter->SetPositionXY(9, 11);
+  IKVRSprite* sprite = SheetSprite("S");
+  EXPECT_EQ(sprite->CopyFrom(emitter), S_OK);
+  emitter->Release();
+  uint8_t alpha = 0;
+  sprite->GetAlpha(&alpha);
+  EXPECT_EQ(alpha, 100);
+  Point p;
+  sprite->GetPosition(&p);
+  EXPECT_EQ(p.x, 9); EXPECT_EQ(p.y, 11);  // the tree part, as from any object
+  std::vector<uint32_t> frames;
+  for (int i = 0; i < 2; ++i) {
+    root->Update(1.0f);
+    root->Draw(nullptr);
+    const auto& queued = renderer.drawCalls.back().frames;
+    ASSERT_EQ(queued.size(), 1u) << "the emitter has no particles to queue";
+    EXPECT_EQ(queued[0].texture, sheet) << "the sprite keeps its own texture";
+    frames.push_back(queued[0].frameIndex);
+  }
+  EXPECT_EQ(frames, (std::vector<uint32_t>{1, 2})) << "one frame a unit, the emitter's speed";
 }
 
 TEST_F(Sprites, CopyingASpriteWithoutTextureDropsTheTexture) {

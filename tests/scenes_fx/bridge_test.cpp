@@ -16,7 +16,7 @@
 #include "Particles/GlowTexture.h"
 #include "SceneManagerFactory.h"
 #include "TextureManager.h"
-#include "ZIP_File.h"
+#include "C_ZIP_FileSystem.h"
 #include "ff_fixtures.h"
 #include "fixture.h"
 #include "fx_effects.h"
@@ -217,6 +217,7 @@ TEST_F(BridgeTest, ParticleImagesAreNumberedTexturesThatOutliveDroppingUnusedOne
 // Archive entries are opened by the real zip file system of the file formats plugin.
 class ZipFileSystem : public doubles::FakeFileSystem {
  public:
+  ~ZipFileSystem() { delete zip; }
   HRESULT Exists(const char* path) override {
     IFile* file = nullptr;
     const HRESULT result = Open(path, &file);
@@ -224,12 +225,12 @@ class ZipFileSystem : public doubles::FakeFileSystem {
     return result;
   }
   HRESULT Open(const char* path, IFile** out) override {
-    *out = new ZIP_File(path);
-    if ((*out)->IsOpen() == S_OK) return S_OK;
-    (*out)->Release();
+    if (zip->Open(path, FILE_MODE_READ, out) == S_OK) return S_OK;
+    if (*out != nullptr) (*out)->Release();
     *out = nullptr;
     return E_FAIL;
   }
+  C_ZIP_FileSystem* zip = new C_ZIP_FileSystem(nullptr);
 };
 
 // The stream over the core's file system, here the zip file system.

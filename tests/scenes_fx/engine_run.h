@@ -62,7 +62,7 @@ class EngineRun {
     const RenderSettings settings = {800, 600, 32, 0, 0, 1};
     void* plugin = nullptr;
     ok_ = ok_ && SUCCEEDED(GetEngine(&engine_)) &&
-          engine_->Initialize(0, name.c_str(), settings, 33, "core.log", 0) >= 0 &&
+          engine_->Initialize(0, name.c_str(), settings, 33, KVR_TEST_LOG_DIR "/core.log", 0) >= 0 &&
           SUCCEEDED(engine_->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0));
     factory = static_cast<ISceneManagerFactory*>(plugin);
     ok_ = ok_ && SUCCEEDED(factory->GetResourceManager(&resources)) && SUCCEEDED(factory->GetManager2D(&manager));
@@ -93,7 +93,7 @@ class EngineRun {
   }
   // The core's log so far (complete once closed).
   std::string Log() const {
-    std::ifstream in("core.log", std::ios::binary);
+    std::ifstream in(KVR_TEST_LOG_DIR "/core.log", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GUI/KVRGUIEdit.h"
+#include "ff_fixtures.h"
 #include "gui_fixture.h"
 #include "InputSnapshot.h"
 #include "module.h"
@@ -15,25 +16,6 @@ using KVR_Scenes::KVRGUIEdit;
 using GuiRect = KVR_Scenes::Rect;
 
 namespace {
-
-void Append32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// A kft font whose 224 glyphs are all 6 x 8 pixels.
-std::string WideFont() {
-  std::string out("\x01\x00\x00\x00", 4);
-  Append32(out, 16);
-  Append32(out, 8);
-  for (int g = 0; g < 224; ++g) {
-    Append32(out, 0);
-    Append32(out, 0);
-    Append32(out, 6);
-    Append32(out, 8);
-  }
-  out.append(16 * 8, '\xFF');
-  return out;
-}
 
 enum : uint32_t { A = 30, B = 48, ONE = 2, BACK = 14, DEL = 211, SPACE = 57, HOME = 199, LEFT = 203, RIGHT = 205, END = 207 };
 constexpr uint32_t kCaps = 0x3A, kLeftShift = 0x2A, kRightShift = 0x36;
@@ -45,7 +27,7 @@ class EditTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    fileSystem.files["data.zip;font.kft"] = WideFont();
+    fileSystem.files["data.zip;font.kft"] = ff_fixtures::UniformKft(6, 8);  // glyphs 6 x 8
     ASSERT_EQ(resources->Load("data.zip;font.kft", "fnt", nullptr), S_OK);
     ASSERT_EQ(gui->SetFont("fnt"), S_OK);
     input.keyTexts[A] = "a";

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,32 @@ namespace {
 // The demo's fixed layout: the window (100, 100)-(500, 400), its title bar from y 102 to 127, the
 // button (250, 250)-(350, 290) with its caption in the middle, the close button at (476, 104).
 constexpr int kButtonX = 265, kButtonY = 270;  // inside the button, left of its caption
+
+// The list box (570, 100)-(770, 300) with twelve items: its item area starts at (572, 102); with
+// the vertical bar shown the area ends at x 741 and y 298, and the bar's track (20 high) travels
+// from y 126 to 227.
+constexpr int kListTop = 102, kListBottom = 298, kListProbeX = 700;  // right of the item texts
+constexpr int kTrackX = 755, kTrackTopY = 136, kTrackEndY = 237;
+constexpr uint32_t kItemNormal = 0xC8C8FA, kItemHovered = 0x9696B4, kItemSelected = 0x464664;
+constexpr uint32_t kTrack = 0x787896, kBar = 0xC8C8FA;
+
+// The height of a list box item with the demo's font: the tallest glyph of "A" and of the item
+// texts with the margin of 2 above and below (the glyph table of the kft file: x, y, width,
+// height from byte 12, for the characters from 32 on).
+int DemoItemHeight() {
+  std::ifstream file(KVR_DEMO_FONT, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto glyphHeight = [&](char c) {
+    const size_t at = 12 + 16 * size_t(static_cast<unsigned char>(c) - 32) + 12;
+    if (bytes.size() < at + 4) return 0;
+    int32_t height = 0;
+    std::memcpy(&height, bytes.data() + at, 4);
+    return int(height);
+  };
+  int text = 0;
+  for (char c : std::string("item 0123456789")) text = std::max(text, glyphHeight(c));
+  return std::max(glyphHeight('A'), text + 4);
+}
 
 struct Shot {
   int width = 0, height = 0;
@@ -153,4 +182,42 @@ TEST_F(GuiDemo, TheTitleBarDragsTheWindowAndTheCloseButtonHidesIt) {
   for (int y = 150; y < 440; y += 20)
     for (int x = 170; x < 560; x += 20) ASSERT_TRUE(Near(closed.At(x, y), background)) << x << "," << y;
   EXPECT_EQ(LogLines("clicked btn_ok"), 0);
+}
+
+TEST_F(GuiDemo, TheListBoxHighlightsSelectsStepsAndScrolls) {
+  const int h = DemoItemHeight();
+  ASSERT_GT(h, 16) << "twelve items must overflow the 196-pixel area";
+  // Item n (from 1) spans y from top + (n - 1) h + 2 to top + n h, scrolled up by scrollY.
+  auto rowY = [h](int n, int scrollY) { return kListTop - scrollY + (n - 1) * h + 2 + (h - 2) / 2; };
+  const int endScroll = 12 * h - (kListBottom - kListTop);  // End: the content less the area
+  ASSERT_EQ(Run(10,
+                {"2 mouse " + std::to_string(kListProbeX) + " " + std::to_string(rowY(3, 0)),  // over item 3
+                 "3 mouse " + std::to_string(kListProbeX) + " " + std::to_string(rowY(2, 0)),  // item 2
+                 "3 button 1 down", "4 button 1 up",  // a click: the focus and the selection
+                 "5 key 208 down", "6 key 208 up",    // Down
+                 "7 key 207 down", "8 key 207 up",    // End
+                 "9 wheel 1"},                         // one notch up
+                {1, 2, 4, 5, 7, 9}),
+            0);
+  Shot first(Path(1)), hovered(Path(2)), clicked(Path(4)), down(Path(5)), end(Path(7)), wheel(Path(9));
+  for (const Shot* shot : {&first, &hovered, &clicked, &down, &end, &wheel}) ASSERT_NE(shot->pixels, nullptr);
+  EXPECT_TRUE(Near(first.At(kListProbeX, rowY(3, 0)), kItemNormal));
+  EXPECT_TRUE(Near(hovered.At(kListProbeX, rowY(3, 0)), kItemHovered)) << "hovered";
+  EXPECT_TRUE(Near(clicked.At(kListProbeX, rowY(2, 0)), kItemSelected)) << "clicked";
+  EXPECT_TRUE(Near(clicked.At(kListProbeX, rowY(3, 0)), kItemNormal));
+  EXPECT_TRUE(Near(down.At(kListProbeX, rowY(3, 0)), kItemSelected)) << "down";
+  EXPECT_TRUE(Near(down.At(kListProbeX, rowY(2, 0)), kItemNormal));
+  EXPECT_TRUE(Near(down.At(kTrackX, kTrackTopY), kTrack)) << "the track at the start";
+  // End: item 12 is the bottom row, selected, and the track stands at the end of its travel.
+  EXPECT_TRUE(Near(end.At(kListProbeX, rowY(12, endScroll)), kItemSelected)) << "end";
+  EXPECT_TRUE(Near(end.At(kListProbeX, rowY(11, endScroll)), kItemNormal));
+  EXPECT_TRUE(Near(end.At(kTrackX, kTrackEndY), kTrack)) << "the track at the end";
+  EXPECT_TRUE(Near(end.At(kTrackX, kTrackTopY), kBar));
+  EXPECT_TRUE(Near(wheel.At(kListProbeX, rowY(11, endScroll)), kItemSelected)) << "wheel";
+  EXPECT_TRUE(Near(wheel.At(kListProbeX, rowY(12, endScroll)), kItemNormal));
+  // The texts are written in the rows (white glyphs on the item colour, left of the probe).
+  int textPixels = 0;
+  for (int y = kListTop + 2; y < kListTop + h; ++y)
+    for (int x = 576; x < kListProbeX - 20; ++x) textPixels += !Near(first.At(x, y), kItemNormal);
+  EXPECT_GT(textPixels, 20) << "item 1's text";
 }

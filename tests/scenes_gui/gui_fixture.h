@@ -102,8 +102,9 @@ class GuiTest : public ScenesPluginTest {
     Down(x, y, button);
     Up(x, y, button);
   }
-  void Wheel() {
-    doubles::RaiseMouseEvent("input_OnMouseWheel", MouseState{0, 0, mouseX, mouseY, 120, 0, {0, 0, 0}}, 0);
+  // One notch away from the user by default; negative amounts turn it towards the user.
+  void Wheel(int32_t amount = 120) {
+    doubles::RaiseMouseEvent("input_OnMouseWheel", MouseState{0, 0, mouseX, mouseY, amount, 0, {0, 0, 0}}, 0);
   }
   void Press() {
     doubles::RaiseMouseEvent("input_OnMousePress",

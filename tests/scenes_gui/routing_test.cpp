@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "InputSnapshot.h"
 #include "gui_fixture.h"
 
 using gui_test::Events;
@@ -203,13 +204,22 @@ TEST_F(GuiTest, ARemovedFocusedControlLosesItsFocusFlag) {
 }
 
 TEST_F(GuiTest, NoInputReachesTheManagerAfterThePluginClosed) {
-  Window("win", GuiRect(100, 100, 300, 300));
-  for (IKVRGUIControl* control : held) control->Release();
+  // The test keeps its window past the close: input still routed would reach its handlers.
+  IKVRGUIWindow* window = Window("win", GuiRect(100, 100, 300, 300));
   held.clear();
+  gui_test::Watch(window);
+  AddProbe();
+  Click(150, 150);
+  ASSERT_FALSE(Events().empty()) << "the recorders hear input while the plugin runs";
   KVR_Scenes::ScenesPluginClose();
   started = false;
-  MoveTo(150, 150);
+  Events().clear();
+  KVR_Scenes::g_inputSnapshot.mouse.x = -777;  // no handler of the plugin reads an event
+  MoveTo(160, 160);
   Click(150, 150);
   Key(57);
-  SUCCEED();
+  Wheel();
+  EXPECT_TRUE(Events().empty()) << Events().at(0);
+  EXPECT_EQ(KVR_Scenes::g_inputSnapshot.mouse.x, -777);
+  window->Release();
 }

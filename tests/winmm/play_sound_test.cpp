@@ -87,6 +87,9 @@ TEST(PlaySound, RefusesMissingAndHostileFilesSilently) {
   KvrSetSoundHook([](void*, const char* path, BOOL played) { calls.emplace_back(path, played); }, nullptr);
   const std::string good = Wav(Tone(440, 0.1), 1, 22050);
   std::string truncated = good.substr(0, 30), noData = good.substr(0, 44);
+  // A data chunk that claims 3.8 GB in a file of 4 KB (found by the fuzzer: SDL allocated it).
+  std::string claimsMore = good;
+  claimsMore.replace(40, 4, std::string("\xAC\x14\x00\xE2", 4));
   const std::vector<std::pair<const char*, std::string>> files = {
       {"empty.wav", ""},
       {"garbage.wav", std::string(300, '\x7f')},
@@ -94,6 +97,7 @@ TEST(PlaySound, RefusesMissingAndHostileFilesSilently) {
       {"nodata.wav", noData},
       {"three.wav", Wav(std::vector<int16_t>(300), 3, 22050)},
       {"slow.wav", Wav(std::vector<int16_t>(300), 1, 10)},
+      {"claims_more.wav", claimsMore},
   };
   for (const auto& [name, bytes] : files) EXPECT_FALSE(sndPlaySoundA(Save(name, bytes).c_str(), SND_ASYNC)) << name;
   EXPECT_FALSE(sndPlaySoundA((Folder() / "sound" / "missing.wav").c_str(), SND_ASYNC));
@@ -139,6 +143,35 @@ TEST(PlaySound, ANewSoundStopsThePreviousOneAndIsHeardAtTheDeviceRate) {
   const size_t tailFrom = last - 2 * static_cast<size_t>(0.2 * KvrAudioRate());
   EXPECT_NEAR(Frequency(heard, tailFrom, last), 1500, 60);
   EXPECT_NEAR(Frequency(heard, first, first + 2 * static_cast<size_t>(0.2 * KvrAudioRate())), 300, 30);
+}
+
+// Every frame of a sound is heard, whatever its rate: the stretch it fills in the recording is
+// its converted length, frames x 44100 / rate, to the frame. The signal never comes near zero, so
+// the stretch is where the recording is not silent.
+TEST(PlaySound, EverySoundIsHeardToItsLastFrame) {
+  struct Case {
+    uint32_t rate;
+    int channels;
+  };
+  for (const Case c : {Case{22050, 1}, Case{11025, 2}, Case{48000, 1}, Case{44100, 2}}) {
+    const size_t frames = c.rate / 5;
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i < frames; ++i)
+      for (int k = 0; k < c.channels; ++k)
+        samples.push_back(static_cast<int16_t>(6000 + 2000 * std::sin(2 * M_PI * 300 * i / c.rate)));
+    const std::string name = "whole" + std::to_string(c.rate) + ".wav";
+    const std::string path = Save(name, Wav(samples, c.channels, c.rate));
+    const size_t before = Heard().size();
+    ASSERT_TRUE(sndPlaySoundA(path.c_str(), SND_SYNC)) << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the recorder's last block
+    const std::vector<int16_t> heard = Heard();
+    size_t first = heard.size(), last = 0;
+    for (size_t i = before; i < heard.size(); i += 2)
+      if (heard[i] != 0) first = std::min(first, i), last = i;
+    ASSERT_LT(first, last) << name;
+    const double expected = static_cast<double>(frames) * KvrAudioRate() / c.rate;
+    EXPECT_NEAR(static_cast<double>((last - first) / 2 + 1), expected, 1.0) << name;
+  }
 }
 
 TEST(PlaySound, SynchronousPlayWaitsForTheEnd) {

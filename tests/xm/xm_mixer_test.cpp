@@ -90,13 +90,16 @@ TEST(XmMixer, LoudMixesClipAtTheSixteenBitLimits) {
   EXPECT_EQ(std::vector<int16_t>(out, out + 9), (std::vector<int16_t>{0, 2, 2, 0, -2, 32767, -32768, 32767, -32768}));
 }
 
-TEST(XmMixer, PanningFullGoesToTheFirstOutputChannelOnly) {
-  xmw::Module m = OneNote(std::vector<int16_t>(64, 16000), xmw::kForward);
-  m.patterns[0].at(0, 0).effect = 0x8;
-  m.patterns[0].at(0, 0).parameter = 0xFF;
-  const std::vector<int16_t> pcm = RenderModule("pan.xm", m, 2);
-  EXPECT_EQ(pcm[2 * 500], static_cast<int16_t>(std::lround(16000 * 127 / 255.0)));
-  EXPECT_EQ(pcm[2 * 500 + 1], 0);
+TEST(XmMixer, PanningZeroIsLeftOnlyAndFullIsRightOnly) {
+  const int16_t full = static_cast<int16_t>(std::lround(16000 * 127 / 255.0));
+  for (const int panning : {0x00, 0xFF}) {
+    xmw::Module m = OneNote(std::vector<int16_t>(64, 16000), xmw::kForward);
+    m.patterns[0].at(0, 0).effect = 0x8;
+    m.patterns[0].at(0, 0).parameter = static_cast<uint8_t>(panning);
+    const std::vector<int16_t> pcm = RenderModule("pan.xm", m, 2);
+    EXPECT_EQ(pcm[2 * 500], panning ? 0 : full) << panning;
+    EXPECT_EQ(pcm[2 * 500 + 1], panning ? full : 0) << panning;
+  }
 }
 
 TEST(XmMixer, PingPongAndOffsetsStayInsideTheSample) {

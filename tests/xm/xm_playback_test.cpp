@@ -88,6 +88,37 @@ TEST(XmPlayback, PlayStopAndPlayAgainAHundredTimes) {
   EXPECT_TRUE(XmFreeSong(song));
 }
 
+// Panning as heard from the wave output: a one-channel module whose note is panned 0 on row 0
+// and 255 on row 8 is in the left channel only, then in the right only.
+TEST(XmPlayback, PanningZeroIsHeardOnTheLeftAndFullOnTheRight) {
+  RecordingPath();
+  xmw::Module m = xmw::Basic(1, 16);
+  m.instruments[0] = xmw::Tone("level", std::vector<int16_t>(64, 16000));
+  m.patterns[0].at(0, 0) = {xmw::kC4, 1, 0, 0x8, 0x00};
+  m.patterns[0].at(8, 0) = {xmw::kC4, 1, 0, 0x8, 0xFF};
+  XmSong* song = Load(SaveModule("panned.xm", m));
+  ASSERT_TRUE(song);
+  const size_t before = RecordedFrames(), rowFrames = 6 * kXmRate * 5 / 2 / 125, rows = 16;
+  ASSERT_TRUE(XmPlaySong(song));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (RecordedFrames() < before + rows * rowFrames && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(XmFreeSong(song));
+  std::vector<int16_t> pcm;
+  ASSERT_TRUE(xmw::ReadWav(RecordingPath(), pcm));
+  ASSERT_GE(pcm.size() / 2, before + rows * rowFrames);
+  // Each half, past the volume ramps at its start: one side loud, the other silent.
+  for (size_t half = 0; half < 2; ++half) {
+    size_t loud = 0, leaked = 0;
+    for (size_t f = before + half * 8 * rowFrames + 256; f < before + (half + 1) * 8 * rowFrames; ++f) {
+      loud += std::abs(pcm[2 * f + half]) > 1000;
+      leaked += pcm[2 * f + 1 - half] != 0;
+    }
+    EXPECT_GT(loud, 7 * rowFrames) << (half ? "right" : "left");
+    EXPECT_EQ(leaked, 0u) << (half ? "the right note in the left channel" : "the left note in the right channel");
+  }
+}
+
 TEST(XmPlayback, RefusesANullSong) {
   XmSetFileCallbacks();
   EXPECT_FALSE(XmPlaySong(nullptr));

@@ -103,6 +103,44 @@ bool WriteDamagedZip(const std::string& path, const std::string& name, const std
   return WriteFile(path, bytes);
 }
 
+bool WriteZipBomb(const std::string& path, const std::string& name, uint64_t bytes) {
+  constexpr size_t kBlock = size_t{64} << 10;
+  if (bytes % kBlock != 0) return false;
+  const std::string zeros(kBlock, '\0');
+  z_stream z = {};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  std::string block(deflateBound(&z, kBlock) + 64, '\0'), end(64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  z.avail_in = static_cast<uInt>(kBlock);
+  z.next_out = reinterpret_cast<Bytef*>(&block[0]);
+  z.avail_out = static_cast<uInt>(block.size());
+  deflate(&z, Z_FULL_FLUSH);  // no reference to earlier data: the block can follow itself
+  block.resize(z.total_out);
+  z.next_out = reinterpret_cast<Bytef*>(&end[0]);
+  z.avail_out = static_cast<uInt>(end.size());
+  deflate(&z, Z_FINISH);  // an empty last block ends the stream
+  end.resize(z.total_out - block.size());
+  deflateEnd(&z);
+
+  const uint64_t blocks = bytes / kBlock;
+  std::string raw;
+  raw.reserve(block.size() * blocks + end.size());
+  for (uint64_t i = 0; i < blocks; ++i) raw += block;
+  raw += end;
+  // The CRC of the zeros by doubling: crc(2n) = combine(crc(n), crc(n), n).
+  uLong crc = crc32(0, nullptr, 0), piece = Crc(zeros);
+  z_off_t pieceBytes = static_cast<z_off_t>(kBlock);
+  for (uint64_t n = blocks; n > 0; n >>= 1) {
+    if (n & 1) crc = crc32_combine(crc, piece, pieceBytes);
+    piece = crc32_combine(piece, piece, pieceBytes);
+    pieceBytes *= 2;
+  }
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return false;
+  const bool ok = AddRawEntry(zip, name, raw, Z_DEFLATED, static_cast<uLong>(bytes), crc);
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -178,14 +216,29 @@ std::string Kft(int32_t width, int32_t height, const uint8_t version[4]) {
   Append32(out, static_cast<uint32_t>(width));
   Append32(out, static_cast<uint32_t>(height));
   for (uint32_t g = 0; g < 224; ++g) {
-    Append32(out, g);
-    Append32(out, 0);
+    Append32(out, width > 0 ? g % static_cast<uint32_t>(width) : g);
+    Append32(out, width > 0 && height > 0 ? g / static_cast<uint32_t>(width) % static_cast<uint32_t>(height) : 0);
     Append32(out, 1);
     Append32(out, 1);
   }
   if (width > 0 && height > 0) {
     for (int64_t i = 0; i < static_cast<int64_t>(width) * height; ++i) out.push_back(static_cast<char>(i & 0xFF));
   }
+  return out;
+}
+
+std::string UniformKft(int32_t glyphWidth, int32_t glyphHeight) {
+  const int32_t textureHeight = glyphHeight > 0 ? glyphHeight : 1;
+  std::string out("\x01\x00\x00\x00", 4);
+  Append32(out, static_cast<uint32_t>(glyphWidth));
+  Append32(out, static_cast<uint32_t>(textureHeight));
+  for (int g = 0; g < 224; ++g) {
+    Append32(out, 0);
+    Append32(out, 0);
+    Append32(out, static_cast<uint32_t>(glyphWidth));
+    Append32(out, static_cast<uint32_t>(glyphHeight));
+  }
+  out.append(static_cast<size_t>(glyphWidth) * static_cast<size_t>(textureHeight), '\xFF');
   return out;
 }
 

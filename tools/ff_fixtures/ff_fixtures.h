@@ -26,6 +26,11 @@ enum class ZipDamage {
 };
 bool WriteDamagedZip(const std::string& path, const std::string& name, const std::string& data, ZipDamage damage);
 
+// A one-entry archive whose deflate stream really inflates to `bytes` zeros (a multiple of 64 KiB):
+// one 64 KiB block, compressed and ended with a full flush so that copies chain, repeated. About
+// 1.1 KB a MiB: 4 GiB take under 5 MB and pass deflate's 1032:1 bound on the claimed size.
+bool WriteZipBomb(const std::string& path, const std::string& name, uint64_t bytes);
+
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
 
@@ -46,8 +51,12 @@ std::string CubeKmd(const KmdOptions& options);
 // LF line ends replaced by CR LF.
 std::string WithCrlf(const std::string& text);
 
-// A kft font of width x height with glyph g at (g, 0, 1, 1) and bitmap byte i = i & 0xFF.
+// A kft font of width x height with glyph g at (g mod width, g / width mod height, 1, 1), so at
+// (g, 0) when width >= 224, and bitmap byte i = i & 0xFF.
 std::string Kft(int32_t width, int32_t height, const uint8_t version[4]);
+// A kft font (version 1) whose 224 glyphs are all glyphWidth x glyphHeight, over a white
+// texture of that size (at least one pixel high).
+std::string UniformKft(int32_t glyphWidth, int32_t glyphHeight);
 
 // kvg files byte by byte.
 class KvgBuilder {

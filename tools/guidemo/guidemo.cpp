@@ -1,16 +1,21 @@
-// guidemo: one GUI window with a button, through the real engine core and its plugins. Drag the
-// window by its title bar, resize it at the bottom-right grip, close it with its close button;
-// each click of the button writes "clicked btn_ok" to the log (guidemo.log in the working
-// directory). The caption font comes from data.zip in the working directory when it is there.
+// guidemo: one GUI window with a button and, beside it, a list box, through the real engine core
+// and its plugins. Drag the window by its title bar, resize it at the bottom-right grip, close it
+// with its close button; each click of the button writes "clicked btn_ok" to the log (guidemo.log
+// in the working directory). Hover, click, scroll and step (Up, Down, Page Up, Page Down, Home,
+// End, the wheel) through the list box's twelve items. The font comes from data.zip in the
+// working directory when it is there.
 //
 // Fixed layout, so scripted runs (KVR_SCRIPT, KVR_SCREENSHOT) can aim at it: the window is
 // (100, 100)-(500, 400), the button (250, 250)-(350, 290) on screen, the close button
-// (476, 104)-(496, 124).
+// (476, 104)-(496, 124); the list box "lst_demo" is (570, 100)-(770, 300), clear of the window
+// even when it is dragged a little to the right, holding "item 1" to "item 12".
 #include <IEngine.h>
 #include <IInputSystem.h>
+#include <IKVRGUIListBox.h>
 #include <ISceneManagerFactory.h>
 
 #include <cstdio>
+#include <string>
 
 extern "C" HRESULT GetEngine(IEngine** out);
 
@@ -51,6 +56,18 @@ void BuildWindow() {
   SafeRelease(window);
 }
 
+void BuildListBox() {
+  const KVR_Scenes::Rect listRect(570, 100, 770, 300);
+  IKVRGUIListBox* list = nullptr;
+  g_gui->CreateListBox("lst_demo", &listRect, &list);
+  if (list == nullptr) {
+    g_logger->Write("guidemo: the GUI manager made no list box.", LOG_ERROR);
+    return;
+  }
+  for (int i = 1; i <= 12; ++i) list->InsertItem(("item " + std::to_string(i)).c_str(), -1);
+  SafeRelease(list);
+}
+
 void OnCreate() {
   g_engine->GetLogger(&g_logger);
   void* plugin = nullptr;
@@ -71,6 +88,7 @@ void OnCreate() {
     g_gui->SetFont("fnt_gui");
   SafeRelease(resources);
   BuildWindow();
+  BuildListBox();
 }
 
 void OnUpdate() {

@@ -29,19 +29,21 @@ def cloud():
                            (95, 140, 60, 38), (205, 140, 64, 40), (40, 120, 34, 30), (262, 118, 34, 30)]:
         d.ellipse(box(cx - rx, cy - ry, cx + rx, cy + ry), fill=255)
     m = m.filter(ImageFilter.GaussianBlur(4 * SCALE))
-    layer = Image.new("RGBA", m.size, (236, 242, 255, 255))
+    # A dusk cloud: dark enough that white captions and texts read clearly on it.
+    layer = Image.new("RGBA", m.size, (40, 48, 78, 255))
     # Semi-opaque at the heart, thinning towards the rim.
     layer.putalpha(m.point(lambda v: min(225, int(v * 1.1))))
     img.alpha_composite(layer)
     put(img, ellipse_mask(w, h, (70, 40, 200, 110)).filter(ImageFilter.GaussianBlur(10 * SCALE))
-        .point(lambda v: v // 3), (255, 255, 255), depth=1, edge=None)
+        .point(lambda v: v // 4), (92, 104, 150), depth=1, edge=None)
     return finish(img, w, h)
 
 
 def button():
     cw, ch = 170, 35
     img = canvas(cw, ch * 3)
-    faces = [((118, 168, 72), False), ((150, 200, 96), False), ((232, 124, 44), True)]
+    # Deep faces: the white captions read clearly on each of them.
+    faces = [((52, 110, 36), False), ((62, 122, 44), False), ((150, 72, 24), True)]
     for i, (colour, pressed) in enumerate(faces):
         m = mask(cw, ch * 3)
         top = i * ch
@@ -275,14 +277,15 @@ def planka():
 
 
 def bg2():
-    # A pale, seamless tile: the game tints it with moving colours.
+    # A dark, seamless tile: the game tints it with moving colours (which only darken it), and
+    # its white texts read clearly on it at every tint.
     w = h = 200
     rnd = random.Random(17)
-    img = Image.new("RGB", (w * SCALE, h * SCALE), (232, 232, 232))
+    img = Image.new("RGB", (w * SCALE, h * SCALE), (34, 46, 40))
     d = ImageDraw.Draw(img)
     for _ in range(40):
         x, y, r = rnd.uniform(0, w), rnd.uniform(0, h), rnd.uniform(8, 26)
-        shade = rnd.randint(200, 255)
+        shade = rnd.randint(52, 78)
         for ox in (-w, 0, w):
             for oy in (-h, 0, h):
                 d.ellipse(box(x + ox - r, y + oy - r, x + ox + r, y + oy + r), outline=(shade,) * 3,

@@ -71,6 +71,15 @@ std::vector<Token> Tokenize(const std::string& s) {
 
 bool IEquals(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+bool IsParamQualifier(const std::string& word) {
+  static const char* kQualifiers[] = {"in", "out", "inout", "uniform", "const", "linear", "centroid",
+                                      "nointerpolation", "noperspective", "sample", "precise", "row_major",
+                                      "column_major"};
+  for (const char* q : kQualifiers)
+    if (word == q) return true;
+  return false;
+}
+
 // Values are held on the CPU: a parameter may take at most 4M words (16 MB).
 constexpr uint64_t kMaxParamWords = 1u << 22;
 
@@ -625,19 +634,31 @@ class Parser {
       }
       FunctionParam p;
       size_t pb = Offset();
-      int depth = 0;
+      int depth = 0, angle = 0, words = 0;  // words: type and name, without qualifiers
       std::string last;
       bool afterColon = false;
-      while (!At(Token::End) && !(depth == 0 && (AtPunct(',') || AtPunct(')')))) {
+      while (!At(Token::End) && !(depth == 0 && angle == 0 && (AtPunct(',') || AtPunct(')')))) {
         if (AtPunct('(')) ++depth;
         if (AtPunct(')')) --depth;
+        if (AtPunct('<') && (last == "vector" || last == "matrix")) ++angle;
+        if (AtPunct('>') && angle > 0) --angle;
         if (AtPunct(':') || AtPunct('=')) afterColon = true;
         if (AtIdent("uniform")) p.isUniform = true;
-        if (At(Token::Ident) && !afterColon) last = Cur().text;
+        if (At(Token::Ident) && !afterColon) {
+          last = Cur().text;
+          if (angle == 0 && !IsParamQualifier(last)) ++words;
+        }
         Next();
       }
       p.text = src_.text.substr(pb, PrevEnd() - pb);
       p.name = last;
+      // glslang's HLSL front end crashes on a parameter with a type but no name ("float4 : COLOR0").
+      bool onlyVoid = words == 1 && last == "void" && f.params.empty() && AtPunct(')');
+      if (words < 2 && !onlyVoid) {
+        Fail("parameter " + std::to_string(f.params.size() + 1) + " of '" + name + "' has no name");
+        return;
+      }
+      if (onlyVoid) break;
       f.params.push_back(p);
       if (AtPunct(',')) Next();
     }

@@ -6,12 +6,14 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
-#include <set>
 
 namespace kvr::dx {
 namespace {
 
 constexpr int kMaxExpansionDepth = 64;
+// Nesting bounds the depth of an expansion, not its size: macros that double each other reach
+// gigabytes within 64 levels. All text that expansion produces in one run counts against this.
+constexpr size_t kMaxExpandedBytes = size_t{1} << 20;
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -53,6 +55,7 @@ struct Macro {
   bool function = false;
   std::vector<std::string> params;
   std::string body;
+  bool expanding = false;  // inside its own expansion: its name is left alone there, as in C
 };
 
 struct Conditional {
@@ -79,12 +82,18 @@ class Preprocessor {
 
   bool Directive(int file, int line, const std::string& text, const char* data, int depth,
                  std::vector<Conditional>& conds);
-  std::string Expand(const std::string& text, std::set<std::string>& disabled, int depth, bool& ok);
+  std::string Expand(const std::string& text, int depth, bool& ok);
   bool Evaluate(const std::string& expr, long long& value, std::string& error);
+  std::string ExpansionError() const {
+    return tooLarge_ ? "macro expansion produces more than " + std::to_string(kMaxExpandedBytes) + " bytes of text"
+                     : "macro expansion failed (recursion too deep or bad arguments)";
+  }
 
   PreprocessResult& out_;
   const IncludeSource* includes_;
   std::map<std::string, Macro> macros_;
+  size_t expanded_ = 0;  // bytes of text that expansion produced so far
+  bool tooLarge_ = false;
 };
 
 // Expression parser for #if over fully expanded text; unknown identifiers are 0.
@@ -251,18 +260,29 @@ bool ReadArguments(const std::string& text, size_t& pos, std::vector<std::string
   return false;
 }
 
-std::string Preprocessor::Expand(const std::string& text, std::set<std::string>& disabled, int depth, bool& ok) {
+std::string Preprocessor::Expand(const std::string& text, int depth, bool& ok) {
   if (depth > kMaxExpansionDepth) {
     ok = false;
     return text;
   }
   std::string result;
   size_t i = 0;
+  // Bytes count where they first reach a result; results handed up to an outer call are not counted again.
+  auto produced = [&](size_t bytes) {
+    expanded_ += bytes;
+    if (expanded_ > kMaxExpandedBytes) tooLarge_ = true;
+    return !tooLarge_;
+  };
   while (i < text.size()) {
+    if (tooLarge_) {
+      ok = false;
+      return result;
+    }
     char c = text[i];
     if (c == '"') {
       size_t e = text.find('"', i + 1);
       e = e == std::string::npos ? text.size() : e + 1;
+      produced(e - i);
       result.append(text, i, e - i);
       i = e;
       continue;
@@ -272,10 +292,12 @@ std::string Preprocessor::Expand(const std::string& text, std::set<std::string>&
       while (i < text.size() && (IsIdentChar(text[i]) || text[i] == '.' ||
                                  ((text[i] == '+' || text[i] == '-') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
         ++i;
+      produced(i - b);
       result.append(text, b, i - b);
       continue;
     }
     if (!IsIdentStart(c)) {
+      produced(1);
       result += c;
       ++i;
       continue;
@@ -284,16 +306,19 @@ std::string Preprocessor::Expand(const std::string& text, std::set<std::string>&
     while (i < text.size() && IsIdentChar(text[i])) ++i;
     std::string name = text.substr(b, i - b);
     auto it = macros_.find(name);
-    if (it == macros_.end() || disabled.count(name)) {
+    if (it == macros_.end() || it->second.expanding) {
+      produced(name.size());
       result += name;
       continue;
     }
-    const Macro& m = it->second;
-    std::string body = m.body;
+    Macro& m = it->second;
+    const std::string* body = &m.body;
+    std::string substituted;
     if (m.function) {
       size_t p = i;
       while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
       if (p >= text.size() || text[p] != '(') {
+        produced(name.size());
         result += name;  // a function-like macro name without arguments is left alone
         continue;
       }
@@ -307,26 +332,25 @@ std::string Preprocessor::Expand(const std::string& text, std::set<std::string>&
         ok = false;
         return result;
       }
-      for (std::string& a : args) a = Expand(a, disabled, depth + 1, ok);
-      std::string substituted;
-      for (size_t k = 0; k < body.size();) {
-        if (IsIdentStart(body[k])) {
+      for (std::string& a : args) a = Expand(a, depth + 1, ok);
+      for (size_t k = 0; k < m.body.size();) {
+        if (IsIdentStart(m.body[k])) {
           size_t kb = k;
-          while (k < body.size() && IsIdentChar(body[k])) ++k;
-          std::string word = body.substr(kb, k - kb);
+          while (k < m.body.size() && IsIdentChar(m.body[k])) ++k;
+          std::string word = m.body.substr(kb, k - kb);
           size_t idx = 0;
           while (idx < m.params.size() && m.params[idx] != word) ++idx;
           substituted += idx < m.params.size() ? args[idx] : word;
         } else {
-          substituted += body[k++];
+          substituted += m.body[k++];
         }
       }
-      body = substituted;
+      body = &substituted;
       i = p;
     }
-    disabled.insert(name);
-    result += Expand(body, disabled, depth + 1, ok);
-    disabled.erase(name);
+    m.expanding = true;
+    result += Expand(*body, depth + 1, ok);
+    m.expanding = false;
     if (!ok) return result;
   }
   return result;
@@ -361,11 +385,10 @@ bool Preprocessor::Evaluate(const std::string& expr, long long& value, std::stri
       resolved += expr[i++];
     }
   }
-  std::set<std::string> disabled;
   bool ok = true;
-  std::string expanded = Expand(resolved, disabled, 0, ok);
+  std::string expanded = Expand(resolved, 0, ok);
   if (!ok) {
-    error = "macro expansion failed in #if expression";
+    error = tooLarge_ ? ExpansionError() + " in #if expression" : "macro expansion failed in #if expression";
     return false;
   }
   return ExprParser(expanded).Parse(value, error);
@@ -521,10 +544,9 @@ bool Preprocessor::ProcessFile(int file, const char* data, size_t n, int depth) 
       continue;
     }
     if (!conds.empty() && !conds.back().active) continue;
-    std::set<std::string> disabled;
     bool ok = true;
-    std::string expanded = Expand(logical, disabled, 0, ok);
-    if (!ok) return Error(file, startLine, "macro expansion failed (recursion too deep or bad arguments)");
+    std::string expanded = Expand(logical, 0, ok);
+    if (!ok) return Error(file, startLine, ExpansionError());
     out_.text += expanded + "\n";
     out_.lines.push_back({file, startLine});
   }

@@ -36,12 +36,12 @@ D3DFORMAT PixelFormat(const uint8_t* pf) {
 
 }  // namespace
 
-HRESULT DecodeDds(const uint8_t* data, size_t bytes, Image* out) {
+HRESULT DecodeDds(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out) {
   if (bytes < kHeaderBytes || U32(data + 4) != 124 || U32(data + 4 + 72) != 32) return D3DXERR_INVALIDDATA;
   const uint8_t* h = data + 4;
   uint32_t flags = U32(h + 4), height = U32(h + 8), width = U32(h + 12), mips = U32(h + 24);
   uint32_t caps2 = U32(h + 108);
-  if (!DimensionsOk(width, height) || (caps2 & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME))) return D3DXERR_INVALIDDATA;
+  if (!DimensionsOk(width, height, maxDimension) || (caps2 & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME))) return D3DXERR_INVALIDDATA;
   D3DFORMAT format = PixelFormat(h + 72);
   if (format == D3DFMT_UNKNOWN) return D3DXERR_INVALIDDATA;
   UINT full = 1;

@@ -1,7 +1,9 @@
 // Image detection by signature and the readers built on libraries: libpng (simplified API),
-// libjpeg(-turbo) with a longjmp error handler, stb_image for BMP, TGA and Radiance HDR.
+// libjpeg(-turbo) with a longjmp error handler, stb_image for BMP and TGA. Compressed files get a
+// lower bound on the bytes their size needs, so a bare header cannot make a huge allocation.
 #include "image/image.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +15,11 @@
 
 namespace kvr::dx {
 
-bool DimensionsOk(uint64_t width, uint64_t height) {
-  return width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension;
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+bool DimensionsOk(uint64_t width, uint64_t height, UINT maxDimension) {
+  const uint64_t limit = std::min(maxDimension, kMaxImageDimension);
+  return width > 0 && height > 0 && width <= limit && height <= limit;
 }
 
 UINT BytesPerTexel(D3DFORMAT format) {
@@ -49,12 +54,14 @@ size_t LevelBytes(D3DFORMAT format, UINT width, UINT height) {
   return size_t(width) * height * BytesPerTexel(format);
 }
 
-HRESULT DecodePng(const uint8_t* data, size_t bytes, Image* out) {
+HRESULT DecodePng(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data, bytes)) return D3DXERR_INVALIDDATA;
-  if (!DimensionsOk(image.width, image.height)) {
+  // Rows of at least one bit a pixel, each with its filter byte, deflated at most 1032:1.
+  const uint64_t leastRaw = uint64_t(image.height) * (1 + (uint64_t(image.width) + 7) / 8);
+  if (!DimensionsOk(image.width, image.height, maxDimension) || bytes < leastRaw / kMaxDeflateRatio) {
     png_image_free(&image);
     return D3DXERR_INVALIDDATA;
   }
@@ -92,7 +99,8 @@ void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(inf
 void JpegSilence(j_common_ptr) {}
 
 // Everything that lives across the setjmp is a plain pointer owned outside the jump scope.
-HRESULT JpegDecode(const uint8_t* data, size_t bytes, std::vector<uint8_t>* pixels, UINT* w, UINT* h) {
+HRESULT JpegDecode(const uint8_t* data, size_t bytes, UINT maxDimension, std::vector<uint8_t>* pixels, UINT* w,
+                   UINT* h) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.base);
@@ -104,7 +112,15 @@ HRESULT JpegDecode(const uint8_t* data, size_t bytes, std::vector<uint8_t>* pixe
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(bytes));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !DimensionsOk(info.image_width, info.image_height)) {
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+      !DimensionsOk(info.image_width, info.image_height, maxDimension)) {
+    jpeg_destroy_decompress(&info);
+    return D3DXERR_INVALIDDATA;
+  }
+  // Huffman coding spends at least one bit on every block's DC value, so at least one per MCU.
+  const uint64_t mcuWidth = 8 * uint64_t(info.max_h_samp_factor), mcuHeight = 8 * uint64_t(info.max_v_samp_factor);
+  const uint64_t mcus = ((info.image_width + mcuWidth - 1) / mcuWidth) * ((info.image_height + mcuHeight - 1) / mcuHeight);
+  if (!info.arith_code && uint64_t(bytes) * 8 < mcus) {
     jpeg_destroy_decompress(&info);
     return D3DXERR_INVALIDDATA;
   }
@@ -128,10 +144,10 @@ HRESULT JpegDecode(const uint8_t* data, size_t bytes, std::vector<uint8_t>* pixe
 
 }  // namespace
 
-HRESULT DecodeJpeg(const uint8_t* data, size_t bytes, Image* out) {
+HRESULT DecodeJpeg(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out) {
   std::vector<uint8_t> pixels;
   UINT w = 0, h = 0;
-  HRESULT hr = JpegDecode(data, bytes, &pixels, &w, &h);
+  HRESULT hr = JpegDecode(data, bytes, maxDimension, &pixels, &w, &h);
   if (FAILED(hr)) return hr;
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
   out->fileFormat = D3DXIFF_JPG;
@@ -146,8 +162,8 @@ namespace {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
-// stb_image reads zeros past the end of its input; uncompressed BMP and TGA files whose pixel
-// data is cut short are refused here instead.
+// stb_image reads zeros past the end of its input; BMP and TGA files whose pixel data is cut
+// short are refused here instead (RLE TGA: a packet holds at most 128 pixels).
 bool WholeFile(const uint8_t* d, size_t n, D3DXIMAGE_FILEFORMAT format) {
   if (format == D3DXIFF_BMP) {
     if (n < 30) return false;
@@ -160,34 +176,25 @@ bool WholeFile(const uint8_t* d, size_t n, D3DXIMAGE_FILEFORMAT format) {
     return offset <= n && pitch * static_cast<uint64_t>(h < 0 ? -h : h) <= n - offset;
   }
   if (format == D3DXIFF_TGA) {
-    uint8_t type = d[2];
-    if (type != 1 && type != 2 && type != 3) return true;  // RLE
+    bool rle = d[2] >= 9;
     uint64_t colorMap = d[1] ? uint64_t(d[5] | (d[6] << 8)) * ((d[7] + 7) / 8) : 0;
-    uint64_t need = 18 + d[0] + colorMap + uint64_t(d[12] | (d[13] << 8)) * (d[14] | (d[15] << 8)) * ((d[16] + 7) / 8);
-    return need <= n;
+    uint64_t pixels = uint64_t(d[12] | (d[13] << 8)) * (d[14] | (d[15] << 8)), pixelBytes = (d[16] + 7) / 8;
+    uint64_t data = rle ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return 18 + d[0] + colorMap + data <= n;
   }
   return true;
 }
 
 }  // namespace
 
-HRESULT DecodeWithStb(const uint8_t* data, size_t bytes, D3DXIMAGE_FILEFORMAT format, Image* out) {
+HRESULT DecodeWithStb(const uint8_t* data, size_t bytes, D3DXIMAGE_FILEFORMAT format, UINT maxDimension, Image* out) {
   if (bytes > 0x7FFFFFFF || !WholeFile(data, bytes, format)) return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, comp = 0, len = static_cast<int>(bytes);
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp) || !DimensionsOk(w, h)) return D3DXERR_INVALIDDATA;
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp) || !DimensionsOk(w, h, maxDimension))
+    return D3DXERR_INVALIDDATA;
   out->fileFormat = format;
   out->width = static_cast<UINT>(w);
   out->height = static_cast<UINT>(h);
-  if (format == D3DXIFF_HDR) {
-    float* f = stbi_loadf_from_memory(data, len, &w, &h, &comp, 4);
-    if (!f) return D3DXERR_INVALIDDATA;
-    std::vector<uint8_t> pixels(size_t(w) * h * 16);
-    std::memcpy(pixels.data(), f, pixels.size());
-    stbi_image_free(f);
-    out->format = D3DFMT_A32B32G32R32F;
-    out->levels = {std::move(pixels)};
-    return S_OK;
-  }
   stbi_uc* p = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
   if (!p) return D3DXERR_INVALIDDATA;
   std::vector<uint8_t> pixels(size_t(w) * h * 4);
@@ -224,21 +231,21 @@ bool LooksLikeTga(const uint8_t* d, size_t n) {
 
 }  // namespace
 
-HRESULT DecodeImage(const uint8_t* data, size_t bytes, Image* out) {
+HRESULT DecodeImage(const uint8_t* data, size_t bytes, Image* out, UINT maxDimension) {
   if (!data || bytes < 4) return D3DXERR_INVALIDDATA;
   *out = Image{};
+  const UINT max = maxDimension;
   try {
-    if (StartsWith(data, bytes, "\x89PNG\r\n\x1a\n")) return DecodePng(data, bytes, out);
-    if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data, bytes, out);
-    if (StartsWith(data, bytes, "DDS ")) return DecodeDds(data, bytes, out);
-    if (StartsWith(data, bytes, "BM")) return DecodeWithStb(data, bytes, D3DXIFF_BMP, out);
-    if (StartsWith(data, bytes, "#?RADIANCE") || StartsWith(data, bytes, "#?RGBE"))
-      return DecodeWithStb(data, bytes, D3DXIFF_HDR, out);
+    if (StartsWith(data, bytes, "\x89PNG\r\n\x1a\n")) return DecodePng(data, bytes, max, out);
+    if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data, bytes, max, out);
+    if (StartsWith(data, bytes, "DDS ")) return DecodeDds(data, bytes, max, out);
+    if (StartsWith(data, bytes, "BM")) return DecodeWithStb(data, bytes, D3DXIFF_BMP, max, out);
+    if (StartsWith(data, bytes, "#?RADIANCE") || StartsWith(data, bytes, "#?RGBE")) return DecodeHdr(data, bytes, max, out);
     if ((StartsWith(data, bytes, "PF") || StartsWith(data, bytes, "Pf")) && IsSpace(data[2]))
-      return DecodePfm(data, bytes, out);
+      return DecodePfm(data, bytes, max, out);
     if ((StartsWith(data, bytes, "P6") || StartsWith(data, bytes, "P3")) && IsSpace(data[2]))
-      return DecodePpm(data, bytes, out);
-    if (LooksLikeTga(data, bytes)) return DecodeWithStb(data, bytes, D3DXIFF_TGA, out);
+      return DecodePpm(data, bytes, max, out);
+    if (LooksLikeTga(data, bytes)) return DecodeWithStb(data, bytes, D3DXIFF_TGA, max, out);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -23,17 +23,20 @@ UINT BytesPerTexel(D3DFORMAT format);
 bool IsBlockFormat(D3DFORMAT format);
 size_t LevelBytes(D3DFORMAT format, UINT width, UINT height);
 
-// D3DXERR_INVALIDDATA for anything that is not a whole supported image within the limits.
-HRESULT DecodeImage(const uint8_t* data, size_t bytes, Image* out);
+// D3DXERR_INVALIDDATA for anything that is not a whole supported image within the limits: a side
+// above maxDimension, or data shorter than the header's size needs, is refused before the pixels
+// are allocated.
+HRESULT DecodeImage(const uint8_t* data, size_t bytes, Image* out, UINT maxDimension = kMaxImageDimension);
 
 // Per-format readers, called by DecodeImage after detection.
-HRESULT DecodeDds(const uint8_t* data, size_t bytes, Image* out);
-HRESULT DecodePfm(const uint8_t* data, size_t bytes, Image* out);
-HRESULT DecodePpm(const uint8_t* data, size_t bytes, Image* out);
-HRESULT DecodePng(const uint8_t* data, size_t bytes, Image* out);
-HRESULT DecodeJpeg(const uint8_t* data, size_t bytes, Image* out);
-HRESULT DecodeWithStb(const uint8_t* data, size_t bytes, D3DXIMAGE_FILEFORMAT format, Image* out);
+HRESULT DecodeDds(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out);
+HRESULT DecodePfm(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out);
+HRESULT DecodePpm(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out);
+HRESULT DecodePng(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out);
+HRESULT DecodeJpeg(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out);
+HRESULT DecodeHdr(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out);
+HRESULT DecodeWithStb(const uint8_t* data, size_t bytes, D3DXIMAGE_FILEFORMAT format, UINT maxDimension, Image* out);
 
-bool DimensionsOk(uint64_t width, uint64_t height);
+bool DimensionsOk(uint64_t width, uint64_t height, UINT maxDimension);
 
 }  // namespace kvr::dx

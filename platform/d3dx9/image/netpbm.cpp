@@ -48,13 +48,13 @@ class HeaderReader {
 
 }  // namespace
 
-HRESULT DecodePfm(const uint8_t* data, size_t bytes, Image* out) {
+HRESULT DecodePfm(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out) {
   HeaderReader r(data, bytes);
   std::string magic = r.Token();
   bool colour = magic == "PF";
   if (!colour && magic != "Pf") return D3DXERR_INVALIDDATA;
   uint64_t w, h;
-  if (!r.Unsigned(&w) || !r.Unsigned(&h) || !DimensionsOk(w, h)) return D3DXERR_INVALIDDATA;
+  if (!r.Unsigned(&w) || !r.Unsigned(&h) || !DimensionsOk(w, h, maxDimension)) return D3DXERR_INVALIDDATA;
   std::string scaleText = r.Token();
   char* end = nullptr;
   double scale = std::strtod(scaleText.c_str(), &end);
@@ -87,13 +87,13 @@ HRESULT DecodePfm(const uint8_t* data, size_t bytes, Image* out) {
   return S_OK;
 }
 
-HRESULT DecodePpm(const uint8_t* data, size_t bytes, Image* out) {
+HRESULT DecodePpm(const uint8_t* data, size_t bytes, UINT maxDimension, Image* out) {
   HeaderReader r(data, bytes);
   std::string magic = r.Token();
   bool text = magic == "P3";
   if (!text && magic != "P6") return D3DXERR_INVALIDDATA;
   uint64_t w, h, maxval;
-  if (!r.Unsigned(&w) || !r.Unsigned(&h) || !DimensionsOk(w, h) || !r.Unsigned(&maxval) || maxval == 0 ||
+  if (!r.Unsigned(&w) || !r.Unsigned(&h) || !DimensionsOk(w, h, maxDimension) || !r.Unsigned(&maxval) || maxval == 0 ||
       maxval > 65535)
     return D3DXERR_INVALIDDATA;
   size_t count = w * h * 3;

@@ -102,8 +102,13 @@ extern "C" HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device,
                                                        PALETTEENTRY*, IDirect3DTexture9** texture) {
   if (!device || !data || !texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
+  // An image the device cannot hold is refused before its pixels are decoded.
+  D3DCAPS9 caps = {};
+  UINT maxDimension = kMaxImageDimension;
+  if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth && caps.MaxTextureHeight)
+    maxDimension = std::min<UINT>({maxDimension, caps.MaxTextureWidth, caps.MaxTextureHeight});
   Image img;
-  HRESULT hr = DecodeImage(static_cast<const uint8_t*>(data), bytes, &img);
+  HRESULT hr = DecodeImage(static_cast<const uint8_t*>(data), bytes, &img, maxDimension);
   if (FAILED(hr)) return hr == E_OUTOFMEMORY ? hr : D3DXERR_INVALIDDATA;
   if (info)
     *info = {img.width, img.height, 1, static_cast<UINT>(img.levels.size()), img.format, D3DRTYPE_TEXTURE, img.fileFormat};

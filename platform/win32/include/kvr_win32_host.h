@@ -23,3 +23,7 @@ KVR_WIN32_API SDL_Window* KvrGetSDLWindow(HWND window);
 #include <string>
 // The system's texts are Windows-1251 bytes; SDL, the terminal and log files want UTF-8.
 KVR_WIN32_API std::string KvrCp1251ToUtf8(const char* text);
+
+// A relative path to read that names nothing under the working directory names the same path
+// under the executable's folder when something is there; any other path comes back as given.
+KVR_WIN32_API std::string KvrReadablePath(const std::string& path);

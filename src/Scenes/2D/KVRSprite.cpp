@@ -6,6 +6,7 @@
 #include "../TextureManager.h"
 #include "../draw_records.h"
 #include "../module.h"
+#include "Emitter2D.h"
 #include "Manager2D.h"
 
 namespace KVR_Scenes {
@@ -275,6 +276,16 @@ HRESULT KVRSprite::CopyFrom(IObject2D* source) {
   KVRSprite* s = nullptr;
   if (type == OBJECT_TYPE_SPRITE) s = manager->FindSprite(id);
   if (type == OBJECT_TYPE_SPRITE_EX) s = manager->FindSpriteEx(id);
+  if (type == OBJECT_TYPE_EMITTER_2D) {
+    // From an emitter a sprite takes only how it fades and how fast it runs.
+    if (auto* emitter = dynamic_cast<Emitter2D*>(manager->FindEmitter(id))) {
+      uint8_t alpha = 255;
+      emitter->GetAlpha(&alpha);
+      static_cast<IKVRSprite*>(this)->SetAlpha(alpha);
+      static_cast<IKVRSprite*>(this)->SetAnimationSpeed(emitter->GetSpeed());
+    }
+    return S_OK;
+  }
   if (s == nullptr || s == this) return S_OK;
   CopySpriteFrom(*s);
   return S_OK;

@@ -40,7 +40,7 @@ class CaptionedControl : public KVRGUIControl, public virtual Interface {
     return S_OK;
   }
   HRESULT SetCaptionAlignment(int32_t edges) override {
-    SetTextAlignment(edges);
+    AlignText(edges);
     PlaceText(CaptionArea());
     return S_OK;
   }

@@ -481,7 +481,7 @@ uint32_t KVRGUIControl::DraggedSize(int32_t size, int32_t delta, int32_t minimum
 
 // --- text -----------------------------------------------------------------------------------
 
-void KVRGUIControl::SetTextAlignment(int32_t edges) {
+void KVRGUIControl::AlignText(int32_t edges) {
   if (edges < 0 || edges > 15 || kPlacementByEdges[edges] < 0) return;
   textAlignment = kPlacementByEdges[edges];
 }

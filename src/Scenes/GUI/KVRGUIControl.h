@@ -89,7 +89,7 @@ class KVRGUIControl : public virtual IKVRGUIControl, public KVRObject {
   // The class's own virtual operations.
   virtual bool HitTest(const Point* p);
   virtual void UpdateLayout();
-  virtual void SetTextAlignment(int32_t edges);
+  virtual void AlignText(int32_t edges);  // ControlEdge flags; other values change nothing
   virtual void PlaceText(Rect area);
   virtual void OnFontChanged();
 

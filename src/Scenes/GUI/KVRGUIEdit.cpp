@@ -10,23 +10,12 @@
 #include "../string_utils.h"
 #include "KVRGUISkin.h"
 #include "gui_drawing.h"
+#include "gui_geometry.h"
+#include "scan_codes.h"
 
 namespace KVR_Scenes {
 
 namespace {
-
-// DirectInput scan codes the field acts on.
-enum : uint32_t {
-  KEY_BACKSPACE = 14,
-  KEY_LEFT_SHIFT = 42,
-  KEY_RIGHT_SHIFT = 54,
-  KEY_SPACE = 57,
-  KEY_HOME = 199,
-  KEY_LEFT = 203,
-  KEY_RIGHT = 205,
-  KEY_END = 207,
-  KEY_DELETE = 211,
-};
 
 // The keys that type a character: 1 to 0, minus, equals; Q to P and the brackets; A to L,
 // semicolon, apostrophe, grave; backslash, Z to M, comma, period, slash.
@@ -34,15 +23,10 @@ bool TypesCharacter(uint32_t key) {
   return (key >= 2 && key <= 13) || (key >= 16 && key <= 27) || (key >= 30 && key <= 41) || (key >= 43 && key <= 53);
 }
 
-// Margins and widths come from callers and fonts: positions are worked out wide and kept in range.
-int32_t Saturate(int64_t value) {
-  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, INT32_MIN), INT32_MAX));
-}
-
 }  // namespace
 
 KVRGUIEdit::KVRGUIEdit(const char* name, const Rect* area, KVRGUIControl* parentControl)
-    : KVRGUIControl(name, area, parentControl, OBJECT_TYPE_GUI_EDIT) {
+    : TextedControl(name, area, parentControl, OBJECT_TYPE_GUI_EDIT) {
   AddPart(name);
   movable = false;
   resizable = false;
@@ -73,22 +57,6 @@ HRESULT KVRGUIEdit::SetText(const char* text) {
   const int32_t length = static_cast<int32_t>(std::min<size_t>(text_.size(), INT32_MAX));
   caret_ = std::min(caret_, length);
   if (anchor_ > length) anchor_ = length;
-  return S_OK;
-}
-
-HRESULT KVRGUIEdit::SetTextColor(uint32_t rgb) {
-  textRecord_.SetColour(rgb);
-  return S_OK;
-}
-
-HRESULT KVRGUIEdit::SetTextScale(float x, float y) {
-  textRecord_.SetScale(x, y);
-  return S_OK;
-}
-
-HRESULT KVRGUIEdit::SetTextRotation(float angle, const Point* pivot) {
-  if (pivot == nullptr) return E_POINTER;
-  textRecord_.SetRotation(angle, *pivot);
   return S_OK;
 }
 

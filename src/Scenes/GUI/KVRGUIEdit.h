@@ -17,23 +17,19 @@
 
 #include <IKVRGUIEdit.h>
 
-#include "CaptionText.h"
-#include "KVRGUIControl.h"
+#include "TextedControl.h"
 
 namespace KVR_Scenes {
 
 enum : int32_t { OBJECT_TYPE_GUI_EDIT = 34 };
 
-class KVRGUIEdit : public KVRGUIControl, public virtual IKVRGUIEdit {
+class KVRGUIEdit : public TextedControl<IKVRGUIEdit> {
  public:
   static constexpr size_t kMaxLength = 256;
 
   KVRGUIEdit(const char* name, const Rect* rect, KVRGUIControl* parent);
 
   HRESULT SetText(const char* text) override;
-  HRESULT SetTextColor(uint32_t rgb) override;
-  HRESULT SetTextScale(float x, float y) override;
-  HRESULT SetTextRotation(float angle, const Point* pivot) override;
   HRESULT SetTextMargin(int32_t margin) override;
 
   HRESULT SetEnabled(bool enabled) override;
@@ -80,7 +76,6 @@ class KVRGUIEdit : public KVRGUIControl, public virtual IKVRGUIEdit {
   Vertex2D caretQuad_[4] = {};
   Vertex2D caretLines_[4] = {};
   std::string text_;
-  CaptionText textRecord_;
   Rect caretRect_{0, 0, 0, 0};
   int32_t textX_ = 0;
   int32_t caret_ = 0;

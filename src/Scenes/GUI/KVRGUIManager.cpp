@@ -14,6 +14,7 @@
 #include "KVRGUICheckBox.h"
 #include "KVRGUIControl.h"
 #include "KVRGUIEdit.h"
+#include "KVRGUIListBox.h"
 #include "KVRGUIProgressBar.h"
 #include "KVRGUIScrollBar.h"
 #include "KVRGUISkin.h"
@@ -239,15 +240,12 @@ HRESULT KVRGUIManager::GetProgressBar(const char* name, IKVRGUIProgressBar** out
   return GetControl(name, "Progress bar", IID_IKVRGUIProgressBar, out);
 }
 
-// The list box is not built yet.
-HRESULT KVRGUIManager::CreateListBox(const char*, const Rect*, IKVRGUIListBox** out) {
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
+HRESULT KVRGUIManager::CreateListBox(const char* name, const Rect* area, IKVRGUIListBox** out) {
+  return CreateControl<KVRGUIListBox>(name, area, "listbox", IID_IKVRGUIListBox, out);
 }
 
-HRESULT KVRGUIManager::GetListBox(const char*, IKVRGUIListBox** out) {
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
+HRESULT KVRGUIManager::GetListBox(const char* name, IKVRGUIListBox** out) {
+  return GetControl(name, "List box", IID_IKVRGUIListBox, out);
 }
 
 HRESULT KVRGUIManager::RemoveControl(const char* name) {

@@ -2,10 +2,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include <KVRMath.h>
 
 namespace KVR_Scenes {
+
+// Positions are worked out wide (margins and sizes come from callers and fonts) and kept in range.
+inline int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(value, INT32_MIN), INT32_MAX));
+}
 
 // The rectangle shrunk by `inset` on every side; along an axis too short for that it shrinks to
 // its middle instead, so the result never turns inside out or leaves the rectangle.
