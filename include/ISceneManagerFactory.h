@@ -8,12 +8,11 @@
 #include <IKVRGUIManager.h>
 #include <IManager2D.h>
 #include <IResourceManager.h>
+#include <ISceneManager.h>
 
 inline constexpr IID IID_ISceneManagerFactory = {
     0x94A082A0, 0x2F9E, 0x4873, {0x87, 0xD2, 0x98, 0x44, 0x18, 0x95, 0x04, 0x9B}};
-inline constexpr IID IID_ISceneManager = {0xAB5242F3, 0xEF66, 0x4A04, {0x8E, 0xCD, 0xBB, 0xB8, 0xA6, 0x06, 0x03, 0x2D}};
 
-struct ISceneManager;
 struct ISplineTracker;
 struct ICircleTracker;
 struct IPositionAnimator;

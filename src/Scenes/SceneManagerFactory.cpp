@@ -1,10 +1,14 @@
 #include "SceneManagerFactory.h"
 
+#include <algorithm>
+
 #include <CEventSystem.h>
+#include <crc32.h>
 
 #include "2D/Manager2D.h"
 #include "GUI/KVRGUIManager.h"
 #include "ResourceManager.h"
+#include "SceneGraph/SceneManager.h"
 #include "module.h"
 
 namespace KVR_Scenes {
@@ -21,7 +25,7 @@ HRESULT HandOutManager(REFIID iid, Interface** out) {
   return Manager::GetInstance()->QueryInterface(iid, reinterpret_cast<void**>(out));
 }
 
-// Scene managers, trackers and animators join the plugin with the scene graph.
+// Trackers and animators join the plugin with the scene graph's animation.
 template <class Interface>
 HRESULT NotYetAvailable(Interface** out) {
   if (out != nullptr) *out = nullptr;
@@ -31,6 +35,9 @@ HRESULT NotYetAvailable(Interface** out) {
 }  // namespace
 
 SceneManagerFactory::~SceneManagerFactory() {
+  std::vector<SceneManager*> scenes;
+  scenes.swap(m_sceneManagers);
+  for (SceneManager* scene : scenes) delete scene;
   KVRGUIManager::DestroyInstance();
   Manager2D::DestroyInstance();
   ResourceManager::DestroyInstance();
@@ -76,14 +83,30 @@ HRESULT SceneManagerFactory::SetLogger(IUnknown* logger) {
 }
 
 HRESULT SceneManagerFactory::CreateScene(const char* name, ISceneManager** out) {
-  (void)name;
-  return NotYetAvailable(out);
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  SceneManager* scene = new SceneManager(name);
+  m_sceneManagers.push_back(scene);
+  return scene->QueryInterface(IID_ISceneManager, reinterpret_cast<void**>(out));
 }
 
 HRESULT SceneManagerFactory::UnloadScene(const char* name, bool freeUnused, bool destroy) {
-  (void)freeUnused, (void)destroy;
-  LogWarning(std::string("Failed to unload scene **") + (name != nullptr ? name : "") + "**: no such scene.");
-  return E_FAIL;
+  const char* text = name != nullptr ? name : "";
+  const uint32_t id = CalcCRC32(text);
+  const auto found = std::find_if(m_sceneManagers.begin(), m_sceneManagers.end(),
+                                  [id](SceneManager* scene) { return scene->GetIDValue() == id; });
+  if (found == m_sceneManagers.end()) {
+    LogWarning(std::string("Failed to unload scene **") + text + "**: no such scene.");
+    return E_FAIL;
+  }
+  SceneManager* scene = *found;
+  scene->Clear();
+  if (freeUnused) DropUnusedResources();
+  if (!destroy) return S_OK;
+  // Callers' references keep the emptied manager until they release it.
+  m_sceneManagers.erase(found);
+  scene->AsSceneNode()->Release();
+  return S_OK;
 }
 
 HRESULT SceneManagerFactory::DropUnusedResources() {

@@ -1,13 +1,18 @@
 // SceneManagerFactory: the plugin's main object, its ICommonPlugin towards the core and its
 // ISceneManagerFactory towards the game. Uncounted (AddRef and Release answer 1); PluginClose
-// destroys it, and its destructor destroys the GUI, 2D and resource managers.
+// destroys it, and its destructor destroys every scene manager left (whatever its count), then
+// the GUI, 2D and resource managers.
 #pragma once
+
+#include <vector>
 
 #include <ISceneManagerFactory.h>
 
 #include "Singleton.h"
 
 namespace KVR_Scenes {
+
+class SceneManager;
 
 class SceneManagerFactory : public ISceneManagerFactory, public Singleton<SceneManagerFactory> {
  public:
@@ -35,6 +40,10 @@ class SceneManagerFactory : public ISceneManagerFactory, public Singleton<SceneM
   // Particle output: the scene manager that takes 3D particle quads, and the mode flag.
   void* m_pParticleSceneManager = nullptr;
   uint8_t m_b3DParticles = 0;
+
+ private:
+  // The scene managers made here, in creation order; each entry is the creation reference.
+  std::vector<SceneManager*> m_sceneManagers;
 };
 
 }  // namespace KVR_Scenes

@@ -5,6 +5,7 @@
 #include "2D/Manager2D.h"
 #include "GUI/KVRGUIManager.h"
 #include "ResourceManager.h"
+#include "SceneGraph/SceneManager.h"
 #include "SceneManagerFactory.h"
 #include "module.h"
 
@@ -24,7 +25,10 @@ PluginInfo* ScenesPluginInfomation(PluginInfo* info) {
 HRESULT ScenesPluginCreate(void** out) {
   if (out == nullptr) return E_OUTOFMEMORY;
   // The module's interfaces start empty with the factory; a second call changes nothing.
-  if (SceneManagerFactory::Existing() == nullptr) g_module = ModuleInterfaces();
+  if (SceneManagerFactory::Existing() == nullptr) {
+    g_module = ModuleInterfaces();
+    SceneManager::ResetDefaultNodeOptions();
+  }
   return SceneManagerFactory::GetInstance()->QueryInterface(IID_ICommonPlugin, out);
 }
 

@@ -4,8 +4,8 @@
 # files of fuzz_seeds and the data set's pictures (flat variant), for its effect front end the
 # renderer's effect sources, for the XM loader the songs and test corpus of xmgen, for the WAV
 # reader the game's sound effects; then the glow library's targets on the effects that glowgen
-# writes. A finding stops the script with the crashing input under
-# $FUZZ_BUILD_DIR/findings/<target>/. Environment: FUZZ_SECONDS (per target, default 30),
+# writes, and the KSC loader's on kscgen's scenes. A finding stops the script with the crashing
+# input under $FUZZ_BUILD_DIR/findings/<target>/. Environment: FUZZ_SECONDS (per target, default 30),
 # FUZZ_BUILD_DIR (default build-fuzz), FUZZ_JOBS (build jobs, default nproc).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -46,10 +46,22 @@ SDL_AUDIODRIVER=dummy fuzz wav "$build/winmm_fuzz_wav" "$build/seeds/wav"
 
 # The glow library's targets live in the main tree behind KVR_GLOW_FUZZ; only they are built.
 glow_build="$build/glow"
-CC=clang CXX=clang++ cmake -S "$root" -B "$glow_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_GLOW_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$glow_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_GLOW_FUZZ=ON \
+  -DKVR_KSC_FUZZ=ON >/dev/null
 cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target glowgen fuzz_glow fuzz_images
 mkdir -p "$build/seeds/glow"
 "$glow_build/bin/glowgen" --out "$build/seeds/glow"
 for target in fuzz_glow fuzz_images; do
   fuzz "$target" "$glow_build/tests/$target" "$build/seeds/glow"
 done
+
+# The KSC loader's target, in the same tree behind KVR_KSC_FUZZ, seeded with kscgen's scenes.
+cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target kscgen fuzz_ksc
+mkdir -p "$build/seeds/ksc"
+for damage in none old-version bare-lf short-count bad-number long-line; do
+  args=()
+  [ "$damage" = none ] || args=(--damage "$damage")
+  "$glow_build/bin/kscgen" --out "$build/seeds/ksc_$damage" "${args[@]}"
+  cp "$build/seeds/ksc_$damage/scene.ksc" "$build/seeds/ksc/$damage.ksc"
+done
+fuzz fuzz_ksc "$glow_build/tests/fuzz_ksc" "$build/seeds/ksc"

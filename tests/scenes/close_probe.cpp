@@ -1,5 +1,6 @@
 // Loads one file of every kind through the real core and plugins (images, a font, a mesh with
-// its material and textures, vector images from a file and from primitives), then closes: run under
+// its material and textures, vector images from a file and from primitives) and a scene from a KSC
+// file with a subtree detached from it, then closes: run under
 // valgrind by ctest, so that the plugins' close leaves no leak and no memory error. The
 // Direct3D layer's recording backend stands in for GL (the driver's own allocations are not
 // ours to check). Usage: close_probe <game data.zip>. Exit 0 when every load succeeded.
@@ -11,6 +12,7 @@
 #include <kvr_d3d9_host.h>
 
 #include "ff_fixtures.h"
+#include "kscgen.h"
 
 extern "C" HRESULT GetEngine(IEngine** out);
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
   kvg.Header(3).Point(0xFF0000, 1.0f, 1, 2).Polyline(0x00FF00, 3.0f, {0, 0, 10, 0, 10, 10}).Polygon(0xFF, {0, 0, 1, 0, 1, 1});
   if (!ff_fixtures::WriteZip(own, {{"box.kmd", ff_fixtures::CubeKmd(options), true}, {"v.kvg", kvg.Bytes(), true}}))
     return 2;
+  const std::string scene = "close_probe_scene.zip";
+  if (!kscgen::WriteZip(scene, kscgen::SceneFiles(kscgen::TwoBoxesAndALight()))) return 2;
 
   KvrD3D9SetBackend(KVR_D3D9_BACKEND_RECORDING);
   IEngine* engine = nullptr;
@@ -53,6 +57,25 @@ int main(int argc, char** argv) {
       primitive.polyline = {2, line, 1, 1, 1, 0, 0.0f};
       if (FAILED(resources->CreateVectorData("line", 1, &primitive))) ++failures;
       resources->Release();
+      ISceneManager* level = nullptr;
+      if (FAILED(factory->CreateScene("level", &level)) ||
+          FAILED(level->LoadScene((scene + ";scene.ksc").c_str(), (scene + ";meshes").c_str(),
+                                  (scene + ";textures").c_str()))) {
+        std::fprintf(stderr, "the KSC scene did not load\n");
+        ++failures;
+      }
+      IMeshSceneNode *left = nullptr, *right = nullptr;
+      if (level != nullptr && SUCCEEDED(level->FindMeshNode("box_left", &left)) &&
+          SUCCEEDED(level->FindMeshNode("box_right", &right))) {
+        right->DetachFromParent();
+        left->AttachChild(right);
+        left->DetachFromParent();  // the subtree goes when the probe lets go
+      } else {
+        ++failures;
+      }
+      if (right != nullptr) right->Release();
+      if (left != nullptr) left->Release();
+      if (level != nullptr) level->Release();
     } else {
       ++failures;
     }
@@ -62,5 +85,6 @@ int main(int argc, char** argv) {
   }
   engine->Release();
   std::remove(own.c_str());
+  std::remove(scene.c_str());
   return failures ? 1 : 0;
 }

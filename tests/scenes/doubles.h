@@ -17,6 +17,8 @@
 #include <ILogger.h>
 #include <IRenderer.h>
 
+#include "scene_doubles.h"
+
 namespace doubles {
 
 enum class LogKind { Warning, Info, Error, Entry, Line, Other };
@@ -241,12 +243,45 @@ class FakeRenderer : public FakePlugin<IRenderer> {
   HRESULT DrawTextures(uint32_t count, const Sprite2DRecord* records, const Rect* clip) override;
   HRESULT DrawText(uint32_t count, const Text2DRecord* records, const Rect* clip) override;
 
+  // 3D: meshes, instances, lights and scenes (scene_doubles.h); their calls go to calls3D.
+  HRESULT CreateMeshTexTBN(const uint32_t* const* streams, const uint32_t* counts, uint32_t indexCount,
+                           const float* positions, uint32_t positionStream, const float* tangents,
+                           uint32_t tangentStream, const float* binormals, uint32_t binormalStream,
+                           const float* normals, uint32_t normalStream, const float* texCoords,
+                           uint32_t texCoordStream, IMesh** out) override;
+  HRESULT CreateMeshTexNormal(const uint32_t* const* streams, const uint32_t* counts, uint32_t indexCount,
+                              const float* positions, uint32_t positionStream, const float* normals,
+                              uint32_t normalStream, const float* texCoords, uint32_t texCoordStream,
+                              IMesh** out) override;
+  HRESULT CreateMeshTextured_1VB(const uint32_t* const* streams, const uint32_t* counts, uint32_t indexCount,
+                                 const float* positions, uint32_t positionStream, const float* texCoords,
+                                 uint32_t texCoordStream, IMesh** out) override;
+  HRESULT CreateMeshPure(const uint32_t* const* streams, const uint32_t* counts, uint32_t indexCount,
+                         const float* positions, uint32_t positionStream, IMesh** out) override;
+  HRESULT SetClearColor(float r, float g, float b) override;
+  HRESULT CreateInstance(IMesh* mesh, IInstance** out) override;
+  HRESULT CreateLightSource(ILightSource** out) override;
+  HRESULT CreateScene(IScene** out) override;
+  HRESULT RenderScene(IScene* scene) override;
+
   // Switches for failure paths.
   bool failCreateTextures = false;
   bool failFileData = false;
   bool failStandardMaterial = false;
   bool failVectorWithObject = false;  // fails but leaves an image in out
   uint32_t fileTextureWidth = 64, fileTextureHeight = 69;
+  bool failCreateScene = false;
+  bool failCreateMesh = false;
+  bool failCreateLight = false;
+  bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged
+
+  CallLog3D calls3D;
+  // The 3D objects made, in order, not referenced (they may be gone).
+  std::vector<FakeInstance*> instances;
+  std::vector<FakeLightSource*> lights;
+  std::vector<FakeScene*> scenes;
+  // The names of the 3D log's calls, in order, optionally only those of one object.
+  std::vector<std::string> CallNames3D(const void* object = nullptr) const;
 
   std::vector<Texture2DDesc> createdDescs;
   std::vector<uint32_t> createdPitches;
@@ -314,13 +349,17 @@ class FakeCore : public ICore {
   HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override { return --refs; }
-  HRESULT ShowStatus(const char*, int32_t) override { return S_OK; }
+  HRESULT ShowStatus(const char* text, int32_t mode) override {
+    statuses.push_back({text != nullptr ? text : "", mode});
+    return S_OK;
+  }
   HRESULT GetPlugin(void** out, int32_t kind, int32_t reserved) override;
   HRESULT GetFileSystem(IFileSystem** out) override;
 
   IRenderer* renderer = nullptr;
   IFileSystem* fileSystem = nullptr;
   IInputSystem* input = nullptr;  // no input plugin while null
+  std::vector<std::pair<std::string, int32_t>> statuses;  // ShowStatus's text and mode, in order
   int32_t refs = 1;
 };
 

@@ -56,12 +56,9 @@ TEST_F(ResourcesTest, TextureHeldAtCloseIsOneLeak) {
   EXPECT_EQ(logger.CountEntries("Memory leaks.", LOG_LEAKS), 1);
 }
 
-TEST_F(ResourcesTest, SceneOperationsWaitForTheSceneGraph) {
+TEST_F(ResourcesTest, UnknownSceneAndUncountedManagers) {
   EXPECT_EQ(factory->UnloadScene("level", true, true), E_FAIL);
   EXPECT_EQ(logger.Warnings(), std::vector<std::string>{"Failed to unload scene **level**: no such scene."});
-  ISceneManager* scene = reinterpret_cast<ISceneManager*>(&logger);
-  EXPECT_EQ(factory->CreateScene("level", &scene), E_NOTIMPL);
-  EXPECT_EQ(scene, nullptr);
   IKVRGUIManager* gui = nullptr;
   IManager2D* manager2D = nullptr;
   ASSERT_EQ(factory->GetGUIManager(&gui), S_OK);

@@ -189,14 +189,14 @@ std::string CubeKmd(const KmdOptions& options) {
   if (options.material) {
     k << "Material:\n"
       << "name cube_material\n"
-      << "None\ndiffuse\n"
-      << "255 128 0\nambient\n"
-      << "0 0 255\nspecular\n"
+      << options.diffuse << "\ndiffuse\n"
+      << options.ambient << "\nambient\n"
+      << options.specular << "\nspecular\n"
       << "20\nshininess\n"
       << "0.5\nambient alpha\n"
-      << "cube.png\nslot 2\n"
+      << options.texture << "\nslot 2\n"
       << "None\nslot 1\n"
-      << "cube_specular.png\n";
+      << options.specularTexture << "\n";
   }
   if (options.textured) {
     k << "New Texture:\n"

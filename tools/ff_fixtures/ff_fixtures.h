@@ -40,6 +40,12 @@ struct KmdOptions {
   bool material = false;
   bool textured = false;
   bool crlf = true;
+  // The material's entries: "None" or their values; texture file names or "None".
+  std::string diffuse = "None";
+  std::string ambient = "255 128 0";
+  std::string specular = "0 0 255";
+  std::string texture = "cube.png";
+  std::string specularTexture = "cube_specular.png";
 };
 std::string CubeKmd(const KmdOptions& options);
 // LF line ends replaced by CR LF.

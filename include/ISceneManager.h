@@ -1,0 +1,64 @@
+// A scene manager: the root of one 3D scene's node tree and its renderer scene. It creates mesh,
+// light and camera nodes (named; a taken name gives E_FAIL and a null out), loads KSC scene
+// files, updates the active camera once a frame and renders the scene from it. Out arguments
+// are cleared first and receive one reference on success.
+#pragma once
+
+#include <ICameraSceneNode.h>
+#include <IFPCameraSceneNode.h>
+#include <ILightSceneNode.h>
+#include <IMeshSceneNode.h>
+#include <IModelViewCameraSceneNode.h>
+#include <ISceneNode.h>
+
+inline constexpr IID IID_ISceneManager = {0xAB5242F3, 0xEF66, 0x4A04, {0x8E, 0xCD, 0xBB, 0xB8, 0xA6, 0x06, 0x03, 0x2D}};
+
+// The nodes of the particle, sky box and vector kinds; their operations that take them answer
+// E_NOTIMPL with a null out for now.
+inline constexpr IID IID_IVectorSceneNode = {
+    0x7DCF7060, 0xB62F, 0x4BEF, {0x9C, 0xA5, 0xEB, 0xC8, 0x4E, 0xEA, 0xF7, 0x34}};
+inline constexpr IID IID_ISkyBoxSceneNode = {
+    0x4F52D3A5, 0x72D0, 0x43CD, {0xAB, 0xC5, 0x5E, 0xD2, 0x60, 0x67, 0x89, 0x1B}};
+inline constexpr IID IID_IEmitter3DSceneNode = {
+    0x9AAEDB17, 0x1CF0, 0x4705, {0x92, 0x55, 0xEA, 0x45, 0x9A, 0xF2, 0x89, 0x24}};
+struct IVectorSceneNode;
+struct ISkyBoxSceneNode;
+struct IEmitter3DSceneNode;
+
+// The render options new mesh nodes take, shared by every scene manager of the process.
+#pragma pack(push, 1)
+struct SceneNodeOptions {
+  uint8_t visible;
+  uint8_t culling;
+  uint8_t wireframe;
+  int32_t faceCull;  // 0 none, 1 clockwise, 2 counter-clockwise
+};
+#pragma pack(pop)
+static_assert(sizeof(SceneNodeOptions) == 7, "SceneNodeOptions is 7 packed bytes");
+
+struct ISceneManager : public virtual ISceneNode {
+  // A KSC file: meshes from meshFolder + "\" + name + ".kmd", their textures from textureFolder.
+  virtual HRESULT LoadScene(const char* path, const char* meshFolder, const char* textureFolder) = 0;
+  virtual HRESULT ReservedSlot(void* unused) = 0;
+  virtual HRESULT SetDefaultNodeOptions(const SceneNodeOptions* options) = 0;
+  virtual HRESULT FindMeshNode(const char* name, IMeshSceneNode** out) = 0;
+  virtual HRESULT CreateMeshNode(const char* name, const char* mesh, const char* material, IMeshSceneNode** out) = 0;
+  virtual HRESULT CreateCube(const char* name, IMeshSceneNode** out) = 0;
+  virtual HRESULT CreateVectorNode(const char* name, const char* vectorData, IVectorSceneNode** out) = 0;
+  // Cameras join the cameras list, not the tree: they get a parent only when attached.
+  virtual HRESULT CreateCamera(const char* name, ICameraSceneNode** out) = 0;
+  virtual HRESULT CreateFPCamera(const char* name, IFPCameraSceneNode** out) = 0;
+  virtual HRESULT CreateModelViewCamera(const char* name, IModelViewCameraSceneNode** out) = 0;
+  virtual HRESULT SetActiveCamera(ICameraSceneNode* camera) = 0;
+  virtual HRESULT GetActiveCamera(ICameraSceneNode** out) = 0;
+  virtual HRESULT CreateLight(const char* name, ILightSceneNode** out) = 0;
+  virtual HRESULT CreateSkyBox(ISkyBoxSceneNode** out) = 0;
+  virtual HRESULT SetSkyBox(ISkyBoxSceneNode** node) = 0;
+  virtual HRESULT GetSkyBox(ISkyBoxSceneNode** out) = 0;
+  virtual HRESULT CreateEmitter3DNode(const char* name, const char* emitter, IEmitter3DSceneNode** out) = 0;
+  virtual HRESULT SetClearColor(float r, float g, float b) = 0;
+  // The active camera's projection and view to the renderer scene, then the scene drawn; 0 and
+  // nothing drawn without an active camera, E_FAIL without a renderer scene.
+  virtual HRESULT Render() = 0;
+  virtual HRESULT GetRendererScene(IRenderer::IScene** out) = 0;
+};

@@ -1,0 +1,257 @@
+// The scene node tree: transforms through parents, rotation folding, attach and detach rules,
+// kind lists, the child iterator and recursive render options.
+#include "scene_fixture.h"
+
+using KVR_Scenes::Matrix4;
+using KVR_Scenes::Vector4;
+
+namespace {
+constexpr float kPi = 3.14159265f;
+}
+
+TEST_F(SceneTest, NewNodeIsIdentityAndPositionFillsRowThree) {
+  IMeshSceneNode* node = Cube("box");
+  Matrix4 world, local;
+  node->GetWorldMatrix(&world);
+  node->GetLocalMatrix(&local);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(world.m[i], i % 5 == 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(local.m[i], world.m[i]);
+  }
+  const Vector4 p = V(1, 2, 3);
+  node->SetPosition(&p);
+  node->GetWorldMatrix(&world);
+  EXPECT_EQ(world.At(3, 0), 1.0f);
+  EXPECT_EQ(world.At(3, 1), 2.0f);
+  EXPECT_EQ(world.At(3, 2), 3.0f);
+  // The world matrix reaches the instance as its 12 floats, row by row.
+  const doubles::FakeInstance* instance = InstanceOf(node);
+  ASSERT_NE(instance, nullptr);
+  float expected[12];
+  world.ToMatrix4x3(expected);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(instance->transform[i], expected[i]) << i;
+  node->Release();
+}
+
+TEST_F(SceneTest, ChildTurnsWithItsParentButIgnoresItsScale) {
+  IMeshSceneNode* parent = Cube("parent");
+  IMeshSceneNode* child = Cube("child");
+  const Vector4 at5 = V(5, 0, 0), at1 = V(1, 0, 0), turn = V(0, kPi / 2, 0);
+  parent->SetPosition(&at5);
+  parent->SetRotation(&turn);
+  child->SetPosition(&at1);
+  ASSERT_EQ(child->DetachFromParent(), S_OK);
+  ASSERT_EQ(parent->AttachChild(child), S_OK);
+  EXPECT_VEC3_NEAR(WorldPosition(child), 5.0f, 0.0f, -1.0f, 1e-5f);
+  Matrix4 before, after;
+  child->GetWorldMatrix(&before);
+  parent->SetUniformScale(2.0f);
+  child->GetWorldMatrix(&after);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(after.m[i], before.m[i]);
+  // The child's instance got the matrix the parent's change made.
+  float expected[12];
+  after.ToMatrix4x3(expected);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(InstanceOf(child)->transform[i], expected[i]);
+  child->Release();
+  parent->Release();
+}
+
+TEST_F(SceneTest, GrandchildTurnsWithItsParentsAnglesOnly) {
+  IMeshSceneNode* root = Cube("root");
+  IMeshSceneNode* child = Cube("child");
+  IMeshSceneNode* grandchild = Cube("grandchild");
+  child->DetachFromParent();
+  grandchild->DetachFromParent();
+  root->AttachChild(child);
+  child->AttachChild(grandchild);
+  const Vector4 rootTurn = V(0, kPi / 2, 0), childAt = V(0, 0, 2), grandAt = V(1, 0, 0), none = V(0, 0, 0);
+  root->SetRotation(&rootTurn);
+  child->SetPosition(&childAt);
+  grandchild->SetPosition(&grandAt);
+  // The child at (0, 0, 2) turned a quarter about y lands at (2, 0, 0); the grandchild turns with
+  // the child's own angles (none), not with the root's.
+  EXPECT_VEC3_NEAR(WorldPosition(child), 2.0f, 0.0f, 0.0f, 1e-5f);
+  EXPECT_VEC3_NEAR(WorldPosition(grandchild), 3.0f, 0.0f, 0.0f, 1e-5f);
+  const Vector4 childTurn = V(0, kPi, 0);
+  child->SetRotation(&childTurn);
+  EXPECT_VEC3_NEAR(WorldPosition(grandchild), 1.0f, 0.0f, 0.0f, 1e-5f);
+  root->SetRotation(&none);
+  EXPECT_VEC3_NEAR(WorldPosition(child), 0.0f, 0.0f, 2.0f, 1e-5f);
+  EXPECT_VEC3_NEAR(WorldPosition(grandchild), -1.0f, 0.0f, 2.0f, 1e-5f);
+  grandchild->Release();
+  child->Release();
+  root->Release();
+}
+
+TEST_F(SceneTest, RotationFoldsXAndYOnly) {
+  IMeshSceneNode* node = Cube("box");
+  const float kTwoPi = 6.2831855f;
+  const float inf = INFINITY;
+  struct Case {
+    Vector4 given;
+    Vector4 stored;
+  } cases[] = {
+      {V(-1, 0, -1, 7), V(kTwoPi - 1.0f, 0, -1, 7)},
+      {V(7, 13, 20), V(7.0f - kTwoPi, 13.0f - 2 * kTwoPi, 20)},
+      {V(kTwoPi, kTwoPi, kTwoPi), V(kTwoPi, kTwoPi, kTwoPi)},
+      // Huge angles are reduced by fmod rather than by billions of turns; infinity is kept.
+      {V(1e30f, -1e30f, 0), V(std::fmod(1e30f, kTwoPi), kTwoPi - std::fmod(1e30f, kTwoPi), 0)},
+      {V(inf, -inf, inf), V(inf, -inf, inf)},
+  };
+  for (const Case& c : cases) {
+    node->SetRotation(&c.given);
+    Vector4 stored;
+    node->GetRotation(&stored);
+    EXPECT_FLOAT_EQ(stored.x, c.stored.x) << c.given.x;
+    if (std::isinf(c.stored.y))
+      EXPECT_EQ(stored.y, c.stored.y);
+    else
+      EXPECT_NEAR(stored.y, c.stored.y, 1e-5) << c.given.y;
+    EXPECT_EQ(stored.z, c.stored.z);
+    EXPECT_EQ(stored.w, c.stored.w);
+  }
+  node->Release();
+}
+
+TEST_F(SceneTest, AttachRules) {
+  IMeshSceneNode* a = Cube("a");
+  IMeshSceneNode* b = Cube("b");
+  b->DetachFromParent();
+  ASSERT_EQ(a->AttachChild(b), S_OK);
+  logger.Clear();
+  // Twice: refused with one warning, one entry kept.
+  EXPECT_EQ(a->AttachChild(b), 1);
+  EXPECT_EQ(logger.Warnings(), std::vector<std::string>{"Node b is already attached."});
+  // Under a second parent while attached, below itself, below its own child.
+  logger.Clear();
+  EXPECT_EQ(scene->AttachChild(b), 1);
+  EXPECT_EQ(b->AttachChild(b), E_FAIL);
+  EXPECT_EQ(b->AttachChild(a), E_FAIL);
+  EXPECT_EQ(b->AttachChild(scene), E_FAIL);
+  EXPECT_EQ(a->AttachChild(nullptr), E_FAIL);
+  EXPECT_EQ(logger.Warnings(), (std::vector<std::string>{"Node b is already attached.",
+                                                         "Node b cannot be attached below itself.",
+                                                         "Node a cannot be attached below itself.",
+                                                         "Node level cannot be attached below itself."}));
+  ISceneNodeIterator* children = nullptr;
+  ASSERT_EQ(a->GetChildIterator(&children), S_OK);
+  EXPECT_EQ(children->Next(), S_OK);
+  EXPECT_EQ(children->Next(), 1);
+  children->Release();
+  // Not a child: 1 and nothing logged.
+  logger.Clear();
+  EXPECT_EQ(b->DetachChild(a), 1);
+  EXPECT_TRUE(logger.records.empty());
+  b->Release();
+  a->Release();
+}
+
+TEST_F(SceneTest, KindListsFollowTheTree) {
+  IMeshSceneNode* box = Cube("box");
+  IMeshSceneNode* found = nullptr;
+  ASSERT_EQ(scene->FindMeshNode("box", &found), S_OK);
+  EXPECT_EQ(found, box);
+  found->Release();
+  doubles::FakeScene* rendered = renderer.scenes.at(0);
+  EXPECT_EQ(rendered->instances.size(), 1u);
+  // Detached: out of its kind list, but drawn until it leaves the renderer scene.
+  ASSERT_EQ(box->DetachFromParent(), S_OK);
+  EXPECT_EQ(scene->FindMeshNode("box", &found), E_FAIL);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(rendered->instances.size(), 1u);
+  box->RegisterInScene(false);
+  EXPECT_TRUE(rendered->instances.empty());
+  // Attached again: registered again.
+  ASSERT_EQ(scene->AttachChild(box), S_OK);
+  EXPECT_EQ(scene->FindMeshNode("box", &found), S_OK);
+  found->Release();
+  EXPECT_EQ(rendered->instances.size(), 1u);
+  // A light is in the lights list, not found as a mesh; a camera joins the cameras list.
+  ILightSceneNode* light = nullptr;
+  ASSERT_EQ(scene->CreateLight("lamp", &light), S_OK);
+  EXPECT_EQ(scene->FindMeshNode("lamp", &found), E_FAIL);
+  EXPECT_EQ(rendered->lights.size(), 1u);
+  EXPECT_EQ(rendered->instances.size(), 2u);
+  light->Release();
+  box->Release();
+}
+
+TEST_F(SceneTest, DetachAllAndTheIterator) {
+  IMeshSceneNode* parent = Cube("parent");
+  IMeshSceneNode* kids[3] = {Cube("k0"), Cube("k1"), Cube("k2")};
+  for (IMeshSceneNode* kid : kids) {
+    kid->DetachFromParent();
+    ASSERT_EQ(parent->AttachChild(kid), S_OK);
+  }
+  ISceneNodeIterator* it = nullptr;
+  ASSERT_EQ(parent->GetChildIterator(&it), S_OK);
+  IKVRObject* first = nullptr;
+  ASSERT_EQ(it->GetObject(&first), S_OK);
+  EXPECT_EQ(first, static_cast<IKVRObject*>(kids[0]));
+  first->Release();
+  const HRESULT expected[4] = {S_OK, S_OK, S_OK, 1};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(it->Next(), expected[i]) << i;
+    void* got = nullptr;
+    if (i == 1) {
+      // By ObjectType code: 17 the mesh interface, 21 a light's (refused), 99 none.
+      ASSERT_EQ(it->Get(17, &got), S_OK);
+      EXPECT_EQ(got, static_cast<IMeshSceneNode*>(kids[1]));
+      static_cast<IMeshSceneNode*>(got)->Release();
+      EXPECT_EQ(it->Get(21, &got), E_NOINTERFACE);
+      EXPECT_EQ(it->Get(99, &got), E_FAIL);
+    }
+  }
+  void* past = nullptr;
+  EXPECT_EQ(it->Get(13, &past), E_FAIL);
+  EXPECT_EQ(it->Prev(), S_OK);
+  it->Release();
+  Vector4 at = V(4, 0, 0);
+  parent->SetPosition(&at);
+  ASSERT_EQ(parent->DetachAll(), S_OK);
+  EXPECT_EQ(parent->GetChildIterator(&it), E_FAIL);
+  // Detached children keep the matrices they had and leave their kind list.
+  EXPECT_VEC3_NEAR(WorldPosition(kids[2]), 4.0f, 0.0f, 0.0f, 0.0f);
+  IMeshSceneNode* found = nullptr;
+  EXPECT_EQ(scene->FindMeshNode("k2", &found), E_FAIL);
+  ISceneNode* none = nullptr;
+  EXPECT_EQ(kids[2]->GetParent(&none), E_FAIL);
+  for (IMeshSceneNode* kid : kids) kid->Release();
+  parent->Release();
+}
+
+TEST_F(SceneTest, RenderOptionsRecurseAndNeedAnInstance) {
+  IMeshSceneNode* parent = Cube("parent");
+  IMeshSceneNode* child = Cube("child");
+  child->DetachFromParent();
+  parent->AttachChild(child);
+  EXPECT_EQ(parent->SetVisible(false), S_OK);
+  EXPECT_EQ(parent->SetCulling(false), S_OK);
+  EXPECT_EQ(parent->SetWireframe(true), S_OK);
+  EXPECT_EQ(parent->SetFaceCull(2), S_OK);
+  for (IMeshSceneNode* node : {parent, child}) {
+    const doubles::FakeInstance* instance = InstanceOf(node);
+    EXPECT_FALSE(instance->visible);
+    EXPECT_FALSE(instance->culling);
+    EXPECT_TRUE(instance->wireframe);
+    EXPECT_EQ(instance->faceCull, 2);
+  }
+  EXPECT_EQ(parent->SetCastShadow(true), S_OK);
+  EXPECT_TRUE(InstanceOf(parent)->castShadow);
+  EXPECT_FALSE(InstanceOf(child)->castShadow);
+  // A camera has no instance: E_FAIL, and its children are not visited.
+  ICameraSceneNode* camera = nullptr;
+  ASSERT_EQ(scene->CreateCamera("eye", &camera), S_OK);
+  child->DetachFromParent();
+  ASSERT_EQ(camera->AttachChild(child), S_OK);
+  EXPECT_EQ(camera->SetVisible(true), E_FAIL);
+  EXPECT_FALSE(InstanceOf(child)->visible);
+  EXPECT_EQ(camera->SetCastShadow(true), 1);
+  IRenderer::IInstance* instance = nullptr;
+  EXPECT_EQ(camera->GetRendererInstance(&instance), E_FAIL);
+  IUnknown* handle = nullptr;
+  EXPECT_EQ(camera->GetSceneHandle(&handle), E_FAIL);
+  camera->Release();
+  child->Release();
+  parent->Release();
+}

@@ -1,0 +1,51 @@
+// Writes KSC scene text files and their data: one kmd cube per mesh entity (textured, with a
+// material of no diffuse or specular colour and a flat-colour PNG texture), to a folder or a zip.
+// Filler lines carry decoys ("Entity", "end of") so that readers must skip lines by count.
+// Switches make the damaged variants the loader's tests, fuzz seeds and benchmarks use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kscgen {
+
+struct Entity {
+  bool light = false;
+  std::string name;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  float scale = 1.0f;                   // meshes
+  float r = 255.0f, g = 255.0f, b = 255.0f;  // lights, 0 to 255
+  float range = 100.0f;                 // lights
+  uint32_t texture = 0xFF808080u;       // meshes: the texture's colour, 0xAARRGGBB
+};
+
+struct Options {
+  std::string header = "KSC 1.0 scene export";
+  std::vector<Entity> entities;
+  int64_t count = -1;        // the stated count; -1 the number of entities
+  bool endLine = true;       // an "end of file" line after the entities
+  bool crlf = true;          // false: bare LF line ends
+  int badNumberAt = -1;      // this entity's position holds a token that is no number
+  int longLineAt = -1;       // this entity's name line holds 64 characters
+};
+
+std::string WriteKsc(const Options& options);
+
+// The kmd cube of a mesh entity, its texture's file name and its PNG bytes.
+std::string BoxKmd(const Entity& entity);
+std::string TextureName(const Entity& entity);
+std::string TexturePng(uint32_t argb, int size = 8);
+
+// The files of a scene: "scene.ksc", "<name>.kmd" and "<name>.png" for each mesh, all at the
+// root (archive lookups take the last backslash part of a path).
+std::vector<std::pair<std::string, std::string>> SceneFiles(const Options& options);
+
+// The demo's and the tests' scene: two boxes ahead of the origin and a light between them.
+Options TwoBoxesAndALight();
+
+// A zip or a folder of the files; false when it cannot be written.
+bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
+bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
+
+}  // namespace kscgen
