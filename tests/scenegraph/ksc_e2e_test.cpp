@@ -72,9 +72,7 @@ TEST(KscThroughTheCore, GeneratedArchiveLoads) {
     ASSERT_NE(at, std::string::npos) << line;
   }
   std::remove("scene.zip");
-  if (!drawn) {
-    // The renderer makes no scenes yet: its failures are logged, and nothing is drawn to check.
-    EXPECT_NE(text.find("Failed to create SceneManager."), std::string::npos);
-    GTEST_SKIP() << "IRenderer::CreateScene answers E_NOTIMPL: the scene's pixels wait for the renderer's scenes";
-  }
+  // The renderer makes the manager's scene.
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(text.find("Failed to create SceneManager."), std::string::npos);
 }
