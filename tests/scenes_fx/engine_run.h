@@ -51,6 +51,8 @@ class EngineRun {
   EngineRun(const std::string& name, const std::vector<ff_fixtures::ZipEntry>& entries, int frames = 1,
             const std::string& screenshot = "") {
     home_ = std::filesystem::current_path();
+    // Each run logs to a file of its own: ctest runs the tests of this binary side by side.
+    logPath_ = std::string(KVR_TEST_LOG_DIR "/") + name + ".log";
     std::filesystem::remove_all(name);
     std::filesystem::create_directory(name);
     std::filesystem::current_path(name);
@@ -62,7 +64,7 @@ class EngineRun {
     const RenderSettings settings = {800, 600, 32, 0, 0, 1};
     void* plugin = nullptr;
     ok_ = ok_ && SUCCEEDED(GetEngine(&engine_)) &&
-          engine_->Initialize(0, name.c_str(), settings, 33, KVR_TEST_LOG_DIR "/core.log", 0) >= 0 &&
+          engine_->Initialize(0, name.c_str(), settings, 33, logPath_.c_str(), 0) >= 0 &&
           SUCCEEDED(engine_->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0));
     factory = static_cast<ISceneManagerFactory*>(plugin);
     ok_ = ok_ && SUCCEEDED(factory->GetResourceManager(&resources)) && SUCCEEDED(factory->GetManager2D(&manager));
@@ -93,7 +95,7 @@ class EngineRun {
   }
   // The core's log so far (complete once closed).
   std::string Log() const {
-    std::ifstream in(KVR_TEST_LOG_DIR "/core.log", std::ios::binary);
+    std::ifstream in(logPath_, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -105,6 +107,7 @@ class EngineRun {
 
  private:
   std::filesystem::path home_;
+  std::string logPath_;
   IEngine* engine_ = nullptr;
   bool ok_ = false;
 };
