@@ -1,0 +1,317 @@
+// Shadows, switched on through the test interface before the device is made again (2D map
+// 512x512, cube edge 256, angles 64x64): a cube above a receiving ground under a directional
+// light (shadow2d) or a point light (shadowcube). The ground is expected dark where a CPU
+// projection of the cube's box along the light puts the shadow and lit elsewhere; pixels within
+// 3 of the footprint's edge are not probed (the filter's band). Also the fitting read back from
+// the test interface, the passes in the call trace, and the restores after a failing pass.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <kvr_d3d9_host.h>
+
+#include "../renderer/capture_logger.h"
+#include "lit_scene.h"
+
+namespace {
+
+using namespace lit_model;
+
+struct Point2 {
+  float x, y;
+};
+
+// Counter-clockwise convex hull (monotone chain).
+std::vector<Point2> Hull(std::vector<Point2> p) {
+  std::sort(p.begin(), p.end(), [](const Point2& a, const Point2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  auto cross = [](const Point2& o, const Point2& a, const Point2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<Point2> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+// Distance of a point to a convex polygon's boundary, negative inside; an empty polygon is far.
+float SignedDistance(const std::vector<Point2>& hull, Point2 q) {
+  if (hull.size() < 3) return 1e30f;
+  float distance = 1e30f;
+  int left = 0, right = 0;
+  for (size_t i = 0; i < hull.size(); ++i) {
+    const Point2 a = hull[i], b = hull[(i + 1) % hull.size()];
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    const float side = ex * (q.y - a.y) - ey * (q.x - a.x);
+    left += side > 0, right += side < 0;
+    const float t = std::clamp(((q.x - a.x) * ex + (q.y - a.y) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+    const float dx = q.x - (a.x + t * ex), dy = q.y - (a.y + t * ey);
+    distance = std::min(distance, std::sqrt(dx * dx + dy * dy));
+  }
+  return left == 0 || right == 0 ? -distance : distance;
+}
+
+// Whether the ray from the eye to a point meets the box before it.
+bool Occluded(const D3DXVECTOR3& eye, const D3DXVECTOR3& point, const D3DXVECTOR3& lo, const D3DXVECTOR3& hi) {
+  float t0 = 0, t1 = 0.999f;
+  for (int a = 0; a < 3; ++a) {
+    const float o = (&eye.x)[a], d = (&point.x)[a] - o;
+    if (std::fabs(d) < 1e-9f) {
+      if (o < (&lo.x)[a] || o > (&hi.x)[a]) return false;
+      continue;
+    }
+    float ta = ((&lo.x)[a] - o) / d, tb = ((&hi.x)[a] - o) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+const D3DXVECTOR3 kGroundNormal(0, 1, 0);
+const D3DXVECTOR3 kCubeAt(0, 1.5f, 0);
+
+// The renderer's log from the device's creation on; it outlives the renderer, which keeps it.
+CaptureLogger& Log() {
+  static CaptureLogger log;
+  return log;
+}
+
+// The renderer made again with shadows on, its log captured from then on.
+bool SwitchShadowsOn(ScenarioContext& c, CaptureLogger& log, bool clip) {
+  const HWND window = c.hooks->GetWindow();
+  const DisplayMode mode = {uint32_t(ScenarioContext::kWidth), uint32_t(ScenarioContext::kHeight), 0, 2};
+  c.renderer->SetLogger(&log);
+  const bool ok = SUCCEEDED(c.renderer->DestroyDevice()) &&
+                  SUCCEEDED(c.hooks->SetShadowMaps(true, true, 512, 512, 256, 64, 64)) &&
+                  SUCCEEDED(c.hooks->SetShadowSettings(clip, 1.0f)) &&
+                  SUCCEEDED(c.renderer->CreateDevice(window, 0, &mode, false, 2, 1, 0, true));
+  c.Check(ok, "device made again with shadows on");
+  c.renderer->SetClearColor(0.1f, 0.2f, 0.3f);
+  return ok;
+}
+
+// A ground of side 12 in the y = 0 plane that receives shadows and casts none, and a cube of
+// edge 1 at height 1.5 that casts.
+struct ShadowScene {
+  ShadowScene(ScenarioContext& c, const Camera& camera) : s(c, camera) {
+    IRenderer::IStandardMaterial* groundMaterial = s.MakeMaterial(ground);
+    groundMaterial->SetReceiveShadows(true);
+    D3DXMATRIX scale, turn;
+    D3DXMatrixScaling(&scale, 6, 6, 6);
+    D3DXMatrixRotationX(&turn, -float(D3DX_PI) / 2);
+    D3DXMatrixMultiply(&groundWorld, &scale, &turn);
+    s.Add(2, MakeQuad(), groundMaterial, groundWorld);
+    cube = s.Add(2, MakeCube(), s.MakeMaterial(ground), kCubeAt);
+    cube->SetCastShadow(true);
+  }
+  // Probes ground pixels on a grid: at least 3 pixels inside the footprint the ambient term
+  // only, at least 3 outside ambient plus the light; the band between and pixels where the cube
+  // hides the ground are passed over. Counts the probes of each kind.
+  void ProbeGround(const Light& light, const std::vector<Point2>& footprint, int step, int& dark, int& lit) {
+    ScenarioContext& c = s.context;
+    D3DXMATRIX cameraToWorld, inverseGround;
+    D3DXMatrixInverse(&cameraToWorld, nullptr, &s.camera.view);
+    D3DXMatrixInverse(&inverseGround, nullptr, &groundWorld);
+    const D3DXVECTOR3 eye(cameraToWorld._41, cameraToWorld._42, cameraToWorld._43);
+    // The box a little wider, so the pixels of the cube's silhouette count as hidden.
+    const D3DXVECTOR3 lo = kCubeAt - D3DXVECTOR3(0.55f, 0.55f, 0.55f), hi = kCubeAt + D3DXVECTOR3(0.55f, 0.55f, 0.55f);
+    dark = lit = 0;
+    for (int y = step / 2; y < ScenarioContext::kHeight; y += step)
+      for (int x = step / 2; x < ScenarioContext::kWidth; x += step) {
+        const D3DXVECTOR3 point = SurfaceUnder(s.camera, x, y, kOrigin, kGroundNormal);
+        D3DXVECTOR3 model;
+        D3DXVec3TransformCoord(&model, &point, &inverseGround);
+        if (std::fabs(model.x) > 0.95f || std::fabs(model.y) > 0.95f || Occluded(eye, point, lo, hi)) continue;
+        const float d = SignedDistance(footprint, {float(x), float(y)});
+        if (std::fabs(d) < 3) continue;
+        const bool shadowed = d < 0;
+        const uint32_t expected = Expected(s.camera, groundWorld, model, D3DXVECTOR3(0, 0, 1), ground,
+                                           shadowed ? std::vector<Light>{} : std::vector<Light>{light});
+        c.Probe(x, y, expected, 2);
+        ++(shadowed ? dark : lit);
+      }
+  }
+  // The screen footprint of the cube's box projected along `towards` (from a point to its light)
+  // onto the ground.
+  std::vector<Point2> Footprint(const std::function<D3DXVECTOR3(const D3DXVECTOR3&)>& onGround) const {
+    std::vector<Point2> points;
+    for (int i = 0; i < 8; ++i) {
+      const D3DXVECTOR3 corner = kCubeAt + D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+      const D3DXVECTOR3 p = onGround(corner);
+      D3DXVECTOR3 screen;
+      D3DXMATRIX viewProjection;
+      D3DXMatrixMultiply(&viewProjection, &s.camera.view, &s.camera.projection);
+      D3DXVec3TransformCoord(&screen, &p, &viewProjection);
+      // The pixel grid's continuous position: pixel centres at integer coordinates.
+      points.push_back({(screen.x + 1) * 400 - 0.5f, (1 - screen.y) * 300 - 0.5f});
+    }
+    return Hull(points);
+  }
+
+  Material ground;
+  LitScene s;
+  D3DXMATRIX groundWorld;
+  IRenderer::IInstance* cube = nullptr;
+};
+
+Light Directional(const D3DXVECTOR3& direction) {
+  Light l;
+  D3DXVec3Normalize(&l.direction, &direction);
+  l.diffuse = D3DXVECTOR3(0.9f, 0.9f, 0.9f);
+  return l;
+}
+
+std::function<D3DXVECTOR3(const D3DXVECTOR3&)> AlongDirection(const D3DXVECTOR3& d) {
+  return [d](const D3DXVECTOR3& p) { return p - d * (p.y / d.y); };
+}
+
+bool SameMatrix(const float a[16], const D3DXMATRIX& b) {
+  for (int i = 0; i < 16; ++i)
+    if (std::fabs(a[i] - (&b._11)[i]) > 1e-5f) return false;
+  return true;
+}
+
+void Shadow2D(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  // The Poisson block of the device creation, with values of a fixed seed.
+  const int poisson = log.Find("begin 0 Poisson disk information:");
+  c.Check(poisson >= 0 && log.Find("info estimate samples: 4", poisson) > poisson &&
+              log.Find("info overall samples: 32", poisson) > poisson,
+          "Poisson block");
+  const Camera camera = LookAt(D3DXVECTOR3(0, 4, 7), kOrigin);
+  float view[16], projection[16], cube[16];
+  for (const D3DXVECTOR3& direction : {D3DXVECTOR3(0, -1, 0), D3DXVECTOR3(0.6f, -0.8f, 0)}) {
+    ShadowScene scene(c, camera);
+    const Light light = Directional(direction);
+    scene.s.AddLight(light, true, true);
+    if (!c.RenderFrame(scene.s.scene)) return;
+    int dark = 0, lit = 0;
+    scene.ProbeGround(light, scene.Footprint(AlongDirection(light.direction)), 12, dark, lit);
+    c.Check(dark >= 10 && lit >= 100, "ground probes on both sides of the shadow");
+    c.Check(c.TraceCount("Clear(0, 2, 0, 1, 0)") == 1, "one 2D shadow map cleared");
+    // The light view looks along the direction with the up vector the direction leaves free.
+    c.hooks->ReadShadowMatrices(scene.s.scene, view, projection, cube);
+    const D3DXVECTOR3 eye(0, 0, 0), up = direction.y == -1 ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
+    D3DXMATRIX expected;
+    D3DXMatrixLookAtRH(&expected, &eye, &light.direction, &up);
+    c.Check(SameMatrix(view, expected), "2D light view and its up vector");
+  }
+  {
+    // No caster: no shadow pass, the ground lit; then a scene with a caster and one without in
+    // the same frame: the second shows no shadow.
+    ShadowScene with(c, camera), without(c, camera);
+    const Light light = Directional(D3DXVECTOR3(0, -1, 0));
+    with.s.AddLight(light, true, true);
+    without.s.AddLight(light, true, true);
+    without.cube->SetCastShadow(false);
+    if (!c.RenderFrame(without.s.scene)) return;
+    c.Check(c.TraceCount("Clear(0, 2, 0, 1, 0)") == 0, "no shadow pass without a caster");
+    int dark = 0, lit = 0;
+    without.ProbeGround(light, {}, 24, dark, lit);
+    c.Check(c.renderer->RenderScene(with.s.scene) == S_OK, "the scene with a caster first");
+    if (!c.RenderFrame(without.s.scene)) return;
+    without.ProbeGround(light, {}, 24, dark, lit);
+    c.Check(dark == 0 && lit > 0, "the scene without a caster is lit");
+  }
+  {
+    // The camera looks away from every caster: the clipped rectangle is empty and the ground lit.
+    ShadowScene away(c, LookAt(D3DXVECTOR3(0, 4, 3), D3DXVECTOR3(0, 0, 7)));
+    const Light light = Directional(D3DXVECTOR3(0, -1, 0));
+    away.s.AddLight(light, true, true);
+    if (!c.RenderFrame(away.s.scene)) return;
+    c.Check(c.TraceCount("Clear(0, 2, 0, 1, 0)") == 0, "no 2D shadow map cleared for a camera looking away");
+    int dark = 0, lit = 0;
+    away.ProbeGround(light, {}, 24, dark, lit);
+    c.Check(dark == 0 && lit > 0, "the ground seen away from the caster is lit");
+  }
+  {
+    // Restores: after the shadowed scene a rectangle lands in the back buffer; a failing clear
+    // in the 2D pass is reported once, returned, and the next 2D drawing and frame still land.
+    ShadowScene scene(c, camera);
+    const Light light = Directional(D3DXVECTOR3(0, -1, 0));
+    scene.s.AddLight(light, true, true);
+    const Vertex2D corners[2] = {{10, 10, 1, 0, 0, 1}, {30, 30, 1, 0, 0, 1}};
+    for (bool failing : {false, true}) {
+      log.lines.clear();
+      c.Check(SUCCEEDED(c.renderer->Present()), "Present");
+      if (failing) KvrD3D9InjectResult("Clear", D3DERR_INVALIDCALL);
+      const HRESULT hr = c.renderer->RenderScene(scene.s.scene);
+      c.Check(hr == (failing ? D3DERR_INVALIDCALL : S_OK), "RenderScene's result");
+      if (failing) {
+        const int at = log.Find("begin 3 failure to set clear 2D shadow map");
+        c.Check(at >= 0 && log.Count("begin 3 failure to set clear 2D shadow map") == 1 &&
+                    log.lines[at + 1].rfind("line file: ", 0) == 0 && log.lines[at + 2].rfind("line line: ", 0) == 0 &&
+                    log.lines[at + 3].rfind("line description: ", 0) == 0,
+                "one entry for the failing clear");
+      }
+      c.renderer->DrawRectangle(corners);
+      D3DVIEWPORT9 viewport = {};
+      c.hooks->GetDevice()->GetViewport(&viewport);
+      c.Check(viewport.X == 0 && viewport.Y == 0 && viewport.Width == 800 && viewport.Height == 600,
+              "the back buffer's viewport");
+      if (!c.ReadBack()) return;
+      c.Probe(20, 20, 0xFFFF0000, 1);
+    }
+    if (!c.RenderFrame(scene.s.scene)) return;
+    int dark = 0, lit = 0;
+    scene.ProbeGround(light, scene.Footprint(AlongDirection(light.direction)), 24, dark, lit);
+  }
+}
+
+KVR_SCENARIO("shadow2d", Shadow2D);
+
+void ShadowCube(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  const Camera camera = LookAt(D3DXVECTOR3(0, 4, 7), kOrigin);
+  Light light;
+  light.type = LIGHT_TYPE_POINT;
+  light.position = D3DXVECTOR3(0, 3, 0);
+  light.range = 20;
+  light.diffuse = D3DXVECTOR3(0.9f, 0.9f, 0.9f);
+  const D3DXVECTOR3 from = light.position;
+  auto fromLight = [from](const D3DXVECTOR3& p) { return from + (p - from) * (from.y / (from.y - p.y)); };
+  {
+    // The perspective footprint; ground up to 6 units out (beyond 5 from the light) is lit.
+    ShadowScene scene(c, camera);
+    scene.s.AddLight(light, true, true);
+    if (!c.RenderFrame(scene.s.scene)) return;
+    int dark = 0, lit = 0;
+    scene.ProbeGround(light, scene.Footprint(fromLight), 12, dark, lit);
+    c.Check(dark >= 10 && lit >= 100, "ground probes on both sides of the shadow");
+    c.Check(c.TraceCount("Clear(0, 3, 4294967295, 1, 0)") >= 1, "cube faces cleared");
+    // The cube shadow matrix: world to the light-centred cube space.
+    float view[16], projection[16], cube[16];
+    c.hooks->ReadShadowMatrices(scene.s.scene, view, projection, cube);
+    D3DXVECTOR3 corner(0.5f, 1, 0.5f), inCube;
+    D3DXVec3TransformCoord(&inCube, &corner, reinterpret_cast<const D3DXMATRIX*>(cube));
+    c.Check(std::fabs(inCube.x - 0.5f) < 1e-5f && std::fabs(inCube.y + 2) < 1e-5f && std::fabs(inCube.z + 0.5f) < 1e-5f,
+            "cube shadow matrix centred on the light");
+  }
+  {
+    // Without a caster no face is cleared and the ground is lit.
+    ShadowScene scene(c, camera);
+    scene.s.AddLight(light, true, true);
+    scene.cube->SetCastShadow(false);
+    if (!c.RenderFrame(scene.s.scene)) return;
+    c.Check(c.TraceCount("Clear(0, 3, 4294967295, 1, 0)") == 0, "no cube face cleared without a caster");
+    int dark = 0, lit = 0;
+    scene.ProbeGround(light, {}, 24, dark, lit);
+    c.Check(dark == 0 && lit > 0, "the ground is lit");
+  }
+}
+
+KVR_SCENARIO("shadowcube", ShadowCube);
+
+}  // namespace
