@@ -77,7 +77,6 @@ bool Occluded(const D3DXVECTOR3& eye, const D3DXVECTOR3& point, const D3DXVECTOR
   return true;
 }
 
-const D3DXVECTOR3 kGroundNormal(0, 1, 0);
 const D3DXVECTOR3 kCubeAt(0, 1.5f, 0);
 
 // The renderer's log from the device's creation on; it outlives the renderer, which keeps it.
@@ -100,57 +99,91 @@ bool SwitchShadowsOn(ScenarioContext& c, CaptureLogger& log, bool clip) {
   return ok;
 }
 
-// A ground of side 12 in the y = 0 plane that receives shadows and casts none, and a cube of
-// edge 1 at height 1.5 that casts.
+// A receiving plane of side 12 (a quad that casts no shadow) with the world matrix that puts it
+// in place, normal `normal` through `point`.
+struct Receiver {
+  D3DXMATRIX world;
+  D3DXVECTOR3 point, normal;
+};
+
+// A receiver facing -axis at `distance` along `axis` (a unit axis), upright in a right-handed
+// frame so the quad keeps its winding.
+Receiver Wall(const D3DXVECTOR3& axis, float distance) {
+  const D3DXVECTOR3 normal = -axis;
+  const D3DXVECTOR3 up = std::fabs(axis.y) > 0.5f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
+  D3DXVECTOR3 right;
+  D3DXVec3Cross(&right, &up, &normal);
+  const D3DXVECTOR3 at = axis * distance;
+  Receiver r{D3DXMATRIX(6 * right.x, 6 * right.y, 6 * right.z, 0, 6 * up.x, 6 * up.y, 6 * up.z, 0, normal.x, normal.y,
+                        normal.z, 0, at.x, at.y, at.z, 1),
+             at, normal};
+  return r;
+}
+
+// Receivers and casters (cubes of edge 1) in one scene; the ground is the wall below the origin.
 struct ShadowScene {
-  ShadowScene(ScenarioContext& c, const Camera& camera) : s(c, camera) {
-    IRenderer::IStandardMaterial* groundMaterial = s.MakeMaterial(ground);
-    groundMaterial->SetReceiveShadows(true);
-    D3DXMATRIX scale, turn;
-    D3DXMatrixScaling(&scale, 6, 6, 6);
-    D3DXMatrixRotationX(&turn, -float(D3DX_PI) / 2);
-    D3DXMatrixMultiply(&groundWorld, &scale, &turn);
-    s.Add(2, MakeQuad(), groundMaterial, groundWorld);
-    cube = s.Add(2, MakeCube(), s.MakeMaterial(ground), kCubeAt);
-    cube->SetCastShadow(true);
+  ShadowScene(ScenarioContext& c, const Camera& camera, const std::vector<Receiver>& receiving,
+              const std::vector<D3DXVECTOR3>& casting)
+      : s(c, camera), receivers(receiving), casters(casting) {
+    IRenderer::IStandardMaterial* receiverMaterial = s.MakeMaterial(material);
+    receiverMaterial->SetReceiveShadows(true);
+    for (const Receiver& r : receivers) s.Add(2, MakeQuad(), receiverMaterial, r.world);
+    IRenderer::IStandardMaterial* casterMaterial = s.MakeMaterial(material);
+    for (const D3DXVECTOR3& at : casters) {
+      cubes.push_back(s.Add(2, MakeCube(), casterMaterial, at));
+      cubes.back()->SetCastShadow(true);
+    }
   }
-  // Probes ground pixels on a grid: at least 3 pixels inside the footprint the ambient term
-  // only, at least 3 outside ambient plus the light; the band between and pixels where the cube
-  // hides the ground are passed over. Counts the probes of each kind.
-  void ProbeGround(const Light& light, const std::vector<Point2>& footprint, int step, int& dark, int& lit) {
+  // The ground of side 12 in the y = 0 plane and a cube at height 1.5.
+  ShadowScene(ScenarioContext& c, const Camera& camera)
+      : ShadowScene(c, camera, {Wall(D3DXVECTOR3(0, -1, 0), 0)}, {kCubeAt}) {}
+
+  // Probes the pixels of a receiver on a grid: at least `band` pixels inside the footprint the
+  // ambient term only, at least `band` outside ambient plus the light; the band between and
+  // pixels where a caster hides the receiver are passed over. Counts the probes of each kind.
+  void ProbeReceiver(size_t index, const Light& light, const std::vector<Point2>& footprint, int step, int& dark,
+                     int& lit, float band = 3) {
     ScenarioContext& c = s.context;
-    D3DXMATRIX cameraToWorld, inverseGround;
+    const Receiver& r = receivers[index];
+    D3DXMATRIX cameraToWorld, inverse;
     D3DXMatrixInverse(&cameraToWorld, nullptr, &s.camera.view);
-    D3DXMatrixInverse(&inverseGround, nullptr, &groundWorld);
+    D3DXMatrixInverse(&inverse, nullptr, &r.world);
     const D3DXVECTOR3 eye(cameraToWorld._41, cameraToWorld._42, cameraToWorld._43);
-    // The box a little wider, so the pixels of the cube's silhouette count as hidden.
-    const D3DXVECTOR3 lo = kCubeAt - D3DXVECTOR3(0.55f, 0.55f, 0.55f), hi = kCubeAt + D3DXVECTOR3(0.55f, 0.55f, 0.55f);
     dark = lit = 0;
     for (int y = step / 2; y < ScenarioContext::kHeight; y += step)
       for (int x = step / 2; x < ScenarioContext::kWidth; x += step) {
-        const D3DXVECTOR3 point = SurfaceUnder(s.camera, x, y, kOrigin, kGroundNormal);
-        D3DXVECTOR3 model;
-        D3DXVec3TransformCoord(&model, &point, &inverseGround);
-        if (std::fabs(model.x) > 0.95f || std::fabs(model.y) > 0.95f || Occluded(eye, point, lo, hi)) continue;
+        const D3DXVECTOR3 point = SurfaceUnder(s.camera, x, y, r.point, r.normal);
+        D3DXVECTOR3 model, toEye = eye - point;
+        D3DXVec3TransformCoord(&model, &point, &inverse);
+        if (D3DXVec3Dot(&toEye, &r.normal) <= 0 || std::fabs(model.x) > 0.95f || std::fabs(model.y) > 0.95f) continue;
+        // The boxes a little wider, so the pixels of a cube's silhouette count as hidden.
+        bool hidden = false;
+        for (const D3DXVECTOR3& at : casters)
+          hidden = hidden || Occluded(eye, point, at - D3DXVECTOR3(0.55f, 0.55f, 0.55f), at + D3DXVECTOR3(0.55f, 0.55f, 0.55f));
+        if (hidden) continue;
         const float d = SignedDistance(footprint, {float(x), float(y)});
-        if (std::fabs(d) < 3) continue;
+        if (std::fabs(d) < band) continue;
         const bool shadowed = d < 0;
-        const uint32_t expected = Expected(s.camera, groundWorld, model, D3DXVECTOR3(0, 0, 1), ground,
+        const uint32_t expected = Expected(s.camera, r.world, model, D3DXVECTOR3(0, 0, 1), material,
                                            shadowed ? std::vector<Light>{} : std::vector<Light>{light});
         c.Probe(x, y, expected, 2);
         ++(shadowed ? dark : lit);
       }
   }
-  // The screen footprint of the cube's box projected along `towards` (from a point to its light)
-  // onto the ground.
-  std::vector<Point2> Footprint(const std::function<D3DXVECTOR3(const D3DXVECTOR3&)>& onGround) const {
+  void ProbeGround(const Light& light, const std::vector<Point2>& footprint, int step, int& dark, int& lit) {
+    ProbeReceiver(0, light, footprint, step, dark, lit);
+  }
+  // The screen footprint of a caster's box carried onto a receiver by `onReceiver`.
+  std::vector<Point2> Footprint(const std::function<D3DXVECTOR3(const D3DXVECTOR3&)>& onReceiver,
+                                size_t caster = 0) const {
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &s.camera.view, &s.camera.projection);
     std::vector<Point2> points;
     for (int i = 0; i < 8; ++i) {
-      const D3DXVECTOR3 corner = kCubeAt + D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
-      const D3DXVECTOR3 p = onGround(corner);
+      const D3DXVECTOR3 corner =
+          casters[caster] + D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+      const D3DXVECTOR3 p = onReceiver(corner);
       D3DXVECTOR3 screen;
-      D3DXMATRIX viewProjection;
-      D3DXMatrixMultiply(&viewProjection, &s.camera.view, &s.camera.projection);
       D3DXVec3TransformCoord(&screen, &p, &viewProjection);
       // The pixel grid's continuous position: pixel centres at integer coordinates.
       points.push_back({(screen.x + 1) * 400 - 0.5f, (1 - screen.y) * 300 - 0.5f});
@@ -158,10 +191,11 @@ struct ShadowScene {
     return Hull(points);
   }
 
-  Material ground;
+  Material material;
   LitScene s;
-  D3DXMATRIX groundWorld;
-  IRenderer::IInstance* cube = nullptr;
+  std::vector<Receiver> receivers;
+  std::vector<D3DXVECTOR3> casters;
+  std::vector<IRenderer::IInstance*> cubes;
 };
 
 Light Directional(const D3DXVECTOR3& direction) {
@@ -214,7 +248,7 @@ void Shadow2D(ScenarioContext& c) {
     const Light light = Directional(D3DXVECTOR3(0, -1, 0));
     with.s.AddLight(light, true, true);
     without.s.AddLight(light, true, true);
-    without.cube->SetCastShadow(false);
+    without.cubes[0]->SetCastShadow(false);
     if (!c.RenderFrame(without.s.scene)) return;
     c.Check(c.TraceCount("Clear(0, 2, 0, 1, 0)") == 0, "no shadow pass without a caster");
     int dark = 0, lit = 0;
@@ -303,7 +337,7 @@ void ShadowCube(ScenarioContext& c) {
     // Without a caster no face is cleared and the ground is lit.
     ShadowScene scene(c, camera);
     scene.s.AddLight(light, true, true);
-    scene.cube->SetCastShadow(false);
+    scene.cubes[0]->SetCastShadow(false);
     if (!c.RenderFrame(scene.s.scene)) return;
     c.Check(c.TraceCount("Clear(0, 3, 4294967295, 1, 0)") == 0, "no cube face cleared without a caster");
     int dark = 0, lit = 0;
@@ -313,5 +347,65 @@ void ShadowCube(ScenarioContext& c) {
 }
 
 KVR_SCENARIO("shadowcube", ShadowCube);
+
+float SharedFloat(ScenarioContext& c, const char* name) {
+  float value = -1;
+  c.hooks->GetFixedEffect(3)->GetFloat(name, &value);
+  return value;
+}
+
+// A point light at the origin, six casters 2 units out along +-X, +-Y, +-Z and a receiving wall
+// 5 units behind each: each wall dark behind its caster and lit beside it, seen from inside the
+// room near the opposite wall.
+void ShadowCubeFaces(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  const D3DXVECTOR3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  std::vector<Receiver> walls;
+  std::vector<D3DXVECTOR3> casters;
+  for (const D3DXVECTOR3& axis : axes) {
+    walls.push_back(Wall(axis, 7));
+    casters.push_back(axis * 2);
+  }
+  Light light;
+  light.type = LIGHT_TYPE_POINT;
+  light.range = 20;
+  light.diffuse = D3DXVECTOR3(0.9f, 0.9f, 0.9f);
+  for (size_t f = 0; f < 6; ++f) {
+    const D3DXVECTOR3 d = axes[f];
+    const D3DXVECTOR3 side(d.x == 0 ? 3.0f : 0.0f, d.y == 0 ? 3.0f : 0.0f, d.z == 0 ? 3.0f : 0.0f);
+    ShadowScene scene(c, LookAt(d * -5 + side, d * 7), walls, casters);
+    scene.s.AddLight(light, true, true);
+    if (!c.RenderFrame(scene.s.scene)) return;
+    const auto onWall = [d](const D3DXVECTOR3& p) { return p * (7 / D3DXVec3Dot(&p, &d)); };
+    int dark = 0, lit = 0;
+    // One texel of a 256 face spans 3 pixels on these walls, and faces are rasterised with
+    // Direct3D's pixel centres, half a texel off the lookup's: the edge may move by 5 pixels.
+    scene.ProbeReceiver(f, light, scene.Footprint(onWall, f), 12, dark, lit, 5);
+    c.Check(dark >= 10 && lit >= 100, "wall " + std::to_string(f) + ": probes on both sides of the shadow");
+    // The far distance reaches the farthest caster, near is far x 0.0001.
+    c.Check(SharedFloat(c, "sm_cube_zf") == 2.5f && SharedFloat(c, "sm_cube_zn") == 2.5f * 1e-4f, "cube near and far");
+  }
+  {
+    // Looking along +X from x = 3, the camera's volume lies behind the -X face's viewpoint: five
+    // faces are cleared and drawn.
+    ShadowScene scene(c, LookAt(D3DXVECTOR3(3, 0.5f, 0.5f), D3DXVECTOR3(7, 0, 0)), walls, casters);
+    scene.s.AddLight(light, true, true);
+    if (!c.RenderFrame(scene.s.scene)) return;
+    c.Check(c.TraceCount("Clear(0, 3, 4294967295, 1, 0)") == 5, "the face behind the view left out");
+  }
+  {
+    // A range below the casters' distance caps the far distance.
+    Light short_ = light;
+    short_.range = 1.75f;
+    ShadowScene scene(c, LookAt(D3DXVECTOR3(-5, 3, 3), D3DXVECTOR3(7, 0, 0)), walls, casters);
+    scene.s.AddLight(short_, true, true);
+    if (!c.RenderFrame(scene.s.scene)) return;
+    c.Check(SharedFloat(c, "sm_cube_zf") == 1.75f && SharedFloat(c, "sm_cube_zn") == 1.75f * 1e-4f,
+            "cube far capped by the range");
+  }
+}
+
+KVR_SCENARIO("shadowcube_faces", ShadowCubeFaces);
 
 }  // namespace
