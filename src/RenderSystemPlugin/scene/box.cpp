@@ -1,8 +1,6 @@
 // The device-free box operations: the clip-volume test and re-fitting through matrices.
 #include "AABB.h"
 
-#include <cmath>
-
 namespace {
 
 void Corners(const AxisAlignedBox& box, D3DXVECTOR3 (&corners)[8]) {
@@ -41,12 +39,6 @@ void TransformBox(std::initializer_list<const D3DXMATRIX*> matrices, AxisAligned
   Corners(box, corners);
   for (const D3DXMATRIX* matrix : matrices)
     D3DXVec3TransformCoordArray(corners, sizeof(D3DXVECTOR3), corners, sizeof(D3DXVECTOR3), matrix, 8);
-  // A corner through a w of 0, or from non-finite input, has no place to fit a box around.
-  for (const D3DXVECTOR3& c : corners)
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
-      box.valid = false;
-      return;
-    }
   D3DXVECTOR3 minimum, maximum;
   if (FAILED(D3DXComputeBoundingBox(corners, 8, sizeof(D3DXVECTOR3), &minimum, &maximum))) {
     box.valid = false;
