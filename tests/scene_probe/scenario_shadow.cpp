@@ -125,7 +125,7 @@ struct ShadowScene {
   ShadowScene(ScenarioContext& c, const Camera& camera, const std::vector<Receiver>& receiving,
               const std::vector<D3DXVECTOR3>& casting)
       : s(c, camera), receivers(receiving), casters(casting) {
-    IRenderer::IStandardMaterial* receiverMaterial = s.MakeMaterial(material);
+    receiverMaterial = s.MakeMaterial(material);
     receiverMaterial->SetReceiveShadows(true);
     for (const Receiver& r : receivers) s.Add(2, MakeQuad(), receiverMaterial, r.world);
     IRenderer::IStandardMaterial* casterMaterial = s.MakeMaterial(material);
@@ -196,6 +196,7 @@ struct ShadowScene {
   std::vector<Receiver> receivers;
   std::vector<D3DXVECTOR3> casters;
   std::vector<IRenderer::IInstance*> cubes;
+  IRenderer::IStandardMaterial* receiverMaterial = nullptr;
 };
 
 Light Directional(const D3DXVECTOR3& direction) {
@@ -257,6 +258,20 @@ void Shadow2D(ScenarioContext& c) {
     if (!c.RenderFrame(without.s.scene)) return;
     without.ProbeGround(light, {}, 24, dark, lit);
     c.Check(dark == 0 && lit > 0, "the scene without a caster is lit");
+  }
+  {
+    // A receiver of a light that casts no shadow, and a material that receives none, are lit
+    // as without the switches.
+    const Light light = Directional(D3DXVECTOR3(0, -1, 0));
+    ShadowScene plainLight(c, camera), plainMaterial(c, camera);
+    plainLight.s.AddLight(light);
+    plainMaterial.s.AddLight(light, true, true);
+    plainMaterial.receiverMaterial->SetReceiveShadows(false);
+    for (ShadowScene* scene : {&plainLight, &plainMaterial}) {
+      if (!c.RenderFrame(scene->s.scene)) return;
+      int dark = 0, lit = 0;
+      scene->ProbeGround(light, {}, 24, dark, lit);
+    }
   }
   {
     // The camera looks away from every caster: the clipped rectangle is empty and the ground lit.
