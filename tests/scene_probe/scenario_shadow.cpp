@@ -86,12 +86,12 @@ CaptureLogger& Log() {
 }
 
 // The renderer made again with shadows on, its log captured from then on.
-bool SwitchShadowsOn(ScenarioContext& c, CaptureLogger& log, bool clip) {
+bool SwitchShadowsOn(ScenarioContext& c, CaptureLogger& log, bool clip, uint16_t size2D = 512, uint16_t cubeEdge = 256) {
   const HWND window = c.hooks->GetWindow();
   const DisplayMode mode = {uint32_t(ScenarioContext::kWidth), uint32_t(ScenarioContext::kHeight), 0, 2};
   c.renderer->SetLogger(&log);
   const bool ok = SUCCEEDED(c.renderer->DestroyDevice()) &&
-                  SUCCEEDED(c.hooks->SetShadowMaps(true, true, 512, 512, 256, 64, 64)) &&
+                  SUCCEEDED(c.hooks->SetShadowMaps(true, true, size2D, size2D, cubeEdge, 64, 64)) &&
                   SUCCEEDED(c.hooks->SetShadowSettings(clip, 1.0f)) &&
                   SUCCEEDED(c.renderer->CreateDevice(window, 0, &mode, false, 2, 1, 0, true));
   c.Check(ok, "device made again with shadows on");
@@ -206,8 +206,22 @@ Light Directional(const D3DXVECTOR3& direction) {
   return l;
 }
 
+// A point light of range 20.
+Light PointAt(const D3DXVECTOR3& position) {
+  Light l;
+  l.type = LIGHT_TYPE_POINT;
+  l.position = position;
+  l.range = 20;
+  l.diffuse = D3DXVECTOR3(0.9f, 0.9f, 0.9f);
+  return l;
+}
+
+// Onto the ground along a direction, or along the ray from a point light above it.
 std::function<D3DXVECTOR3(const D3DXVECTOR3&)> AlongDirection(const D3DXVECTOR3& d) {
   return [d](const D3DXVECTOR3& p) { return p - d * (p.y / d.y); };
+}
+std::function<D3DXVECTOR3(const D3DXVECTOR3&)> FromPoint(const D3DXVECTOR3& from) {
+  return [from](const D3DXVECTOR3& p) { return from + (p - from) * (from.y / (from.y - p.y)); };
 }
 
 bool SameMatrix(const float a[16], const D3DXMATRIX& b) {
@@ -324,13 +338,8 @@ void ShadowCube(ScenarioContext& c) {
   CaptureLogger& log = Log();
   if (!SwitchShadowsOn(c, log, true)) return;
   const Camera camera = LookAt(D3DXVECTOR3(0, 4, 7), kOrigin);
-  Light light;
-  light.type = LIGHT_TYPE_POINT;
-  light.position = D3DXVECTOR3(0, 3, 0);
-  light.range = 20;
-  light.diffuse = D3DXVECTOR3(0.9f, 0.9f, 0.9f);
-  const D3DXVECTOR3 from = light.position;
-  auto fromLight = [from](const D3DXVECTOR3& p) { return from + (p - from) * (from.y / (from.y - p.y)); };
+  const Light light = PointAt(D3DXVECTOR3(0, 3, 0));
+  const auto fromLight = FromPoint(light.position);
   {
     // The perspective footprint; ground up to 6 units out (beyond 5 from the light) is lit.
     ShadowScene scene(c, camera);
@@ -382,10 +391,7 @@ void ShadowCubeFaces(ScenarioContext& c) {
     walls.push_back(Wall(axis, 7));
     casters.push_back(axis * 2);
   }
-  Light light;
-  light.type = LIGHT_TYPE_POINT;
-  light.range = 20;
-  light.diffuse = D3DXVECTOR3(0.9f, 0.9f, 0.9f);
+  const Light light = PointAt(kOrigin);
   for (size_t f = 0; f < 6; ++f) {
     const D3DXVECTOR3 d = axes[f];
     const D3DXVECTOR3 side(d.x == 0 ? 3.0f : 0.0f, d.y == 0 ? 3.0f : 0.0f, d.z == 0 ? 3.0f : 0.0f);
@@ -422,5 +428,30 @@ void ShadowCubeFaces(ScenarioContext& c) {
 }
 
 KVR_SCENARIO("shadowcube_faces", ShadowCubeFaces);
+
+// Maps larger than the 800x600 back buffer: their viewports are set on their own targets.
+void ShadowLargeMaps(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true, 1024, 1024)) return;
+  const Camera camera = LookAt(D3DXVECTOR3(0, 4, 7), kOrigin);
+  const Light point = PointAt(D3DXVECTOR3(0, 3, 0));
+  const auto fromLight = FromPoint(point.position);
+  const Light directional = Directional(D3DXVECTOR3(0, -1, 0));
+  for (const Light& light : {directional, point}) {
+    ShadowScene scene(c, camera);
+    scene.s.AddLight(light, true, true);
+    log.lines.clear();
+    if (!c.RenderFrame(scene.s.scene)) return;
+    c.Check(log.lines.empty(), "no entry");
+    int dark = 0, lit = 0;
+    if (light.type == LIGHT_TYPE_POINT)
+      scene.ProbeGround(light, scene.Footprint(fromLight), 12, dark, lit);
+    else
+      scene.ProbeGround(light, scene.Footprint(AlongDirection(light.direction)), 12, dark, lit);
+    c.Check(dark >= 10 && lit >= 100, "ground probes on both sides of the shadow");
+  }
+}
+
+KVR_SCENARIO("shadow_large_maps", ShadowLargeMaps);
 
 }  // namespace

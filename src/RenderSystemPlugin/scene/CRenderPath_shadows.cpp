@@ -93,11 +93,12 @@ HRESULT CRenderPath::Render2DShadowMap(Light* light) {
     return hr;
 
   const D3DVIEWPORT9 viewport = {0, 0, r._2D_sm_res[0], r._2D_sm_res[1], 0, 1};
+  // The targets before the viewport: a viewport larger than the current target is refused.
   if (failed(ReleaseTextures(device), "failure to release textures") ||
-      failed(device->SetViewport(&viewport), "failure to set viewport for 2D shadow map") ||
       failed(device->SetRenderTarget(0, r.shadow_map_2D_color_surface), "failure to set render target for 2D shadow map") ||
       failed(device->SetDepthStencilSurface(r.shadow_map_2D_depth_surface),
              "failure to set depth stencil for 2D shadow map") ||
+      failed(device->SetViewport(&viewport), "failure to set viewport for 2D shadow map") ||
       failed(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), "failure to set clear 2D shadow map"))
     return hr;
 
@@ -165,7 +166,6 @@ HRESULT CRenderPath::RenderCubeShadowMap(Light* light) {
       failed(e->SetFloat(h.sm_cube_zf, zFar), "failure to set cube shadow map zfar") ||
       failed(e->SetMatrix(h.projection_matrix, &renderProjection), "failure to set projection matrix for cube shadow map") ||
       failed(ReleaseTextures(device), "failure to release textures") ||
-      failed(device->SetViewport(&viewport), "failure to set viewport for cube shadow map") ||
       failed(device->SetDepthStencilSurface(r.cube_shadow_map_depth), "failure to set depth stencil for cube shadow map"))
     return hr;
 
@@ -184,6 +184,8 @@ HRESULT CRenderPath::RenderCubeShadowMap(Light* light) {
     shadow_cube_list.ShareState();
     if (failed(e->SetMatrix(h.view_matrix, &faceView[f]), "failure to set view matrix for cube shadow map") ||
         failed(device->SetRenderTarget(0, r.cube_shadow_map_faces[f]), "failure to set render target for cube shadow map") ||
+        // On the face's target: a viewport larger than the back buffer is refused there.
+        failed(device->SetViewport(&viewport), "failure to set viewport for cube shadow map") ||
         failed(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0),
                "failure to set clear cube shadow map"))
       return hr;
