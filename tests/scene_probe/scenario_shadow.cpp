@@ -1,9 +1,11 @@
 // Shadows, switched on through the test interface before the device is made again (2D map
 // 512x512, cube edge 256, angles 64x64): a cube above a receiving ground under a directional
-// light (shadow2d) or a point light (shadowcube). The ground is expected dark where a CPU
-// projection of the cube's box along the light puts the shadow and lit elsewhere; pixels within
-// 3 of the footprint's edge are not probed (the filter's band). Also the fitting read back from
-// the test interface, the passes in the call trace, and the restores after a failing pass.
+// light (shadow2d) or a point light (shadowcube), six casters and walls around a point light
+// (shadowcube_faces), and maps larger than the back buffer (shadow_large_maps). Receivers are
+// expected dark where a CPU projection of the caster's box from the light puts the shadow and
+// lit elsewhere; pixels within 3 of the footprint's edge are not probed (the filter's band).
+// Also the fitting read back from the test interface and the shared parameters, the passes in
+// the call trace, and the restores after a failing pass.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -233,11 +235,20 @@ bool SameMatrix(const float a[16], const D3DXMATRIX& b) {
 void Shadow2D(ScenarioContext& c) {
   CaptureLogger& log = Log();
   if (!SwitchShadowsOn(c, log, true)) return;
-  // The Poisson block of the device creation, with values of a fixed seed.
-  const int poisson = log.Find("begin 0 Poisson disk information:");
-  c.Check(poisson >= 0 && log.Find("info estimate samples: 4", poisson) > poisson &&
-              log.Find("info overall samples: 32", poisson) > poisson,
+  // The Poisson block of the device creation; a second creation builds the same disk.
+  auto poissonBlock = [&log] {
+    const int at = log.Find("begin 0 Poisson disk information:");
+    if (at < 0 || at + 7 > int(log.lines.size())) return std::vector<std::string>{};
+    return std::vector<std::string>(log.lines.begin() + at + 1, log.lines.begin() + at + 7);
+  };
+  const std::vector<std::string> poisson = poissonBlock();
+  c.Check(poisson.size() == 6 && poisson[0] == "info estimate samples: 4" && poisson[1] == "info overall samples: 32" &&
+              poisson[2].rfind("info attemps: ", 0) == 0 && poisson[3].rfind("info steps: ", 0) == 0 &&
+              poisson[4].rfind("info relative radius: ", 0) == 0,
           "Poisson block");
+  log.lines.clear();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  c.Check(poissonBlock() == poisson, "the same Poisson disk from a second creation");
   const Camera camera = LookAt(D3DXVECTOR3(0, 4, 7), kOrigin);
   float view[16], projection[16], cube[16];
   for (const D3DXVECTOR3& direction : {D3DXVECTOR3(0, -1, 0), D3DXVECTOR3(0.6f, -0.8f, 0)}) {
