@@ -369,6 +369,23 @@ void ShadowCube(ScenarioContext& c) {
             "cube shadow matrix centred on the light");
   }
   {
+    // Degenerate fits are nothing to shadow: a point light of range 0, a directional light
+    // without a direction. No map is cleared and nothing is reported.
+    Light none = light;
+    none.range = 0;
+    Light aimless = Directional(D3DXVECTOR3(0, -1, 0));
+    aimless.direction = D3DXVECTOR3(0, 0, 0);
+    for (const Light& degenerate : {none, aimless}) {
+      ShadowScene scene(c, camera);
+      scene.s.AddLight(degenerate, true, true);
+      log.lines.clear();
+      if (!c.RenderFrame(scene.s.scene)) return;
+      c.Check(c.TraceCount("Clear(0, 3, 4294967295, 1, 0)") == 0 && c.TraceCount("Clear(0, 2, 0, 1, 0)") == 0,
+              "no map cleared for a degenerate fit");
+      c.Check(log.lines.empty(), "no entry for a degenerate fit");
+    }
+  }
+  {
     // Without a caster no face is cleared and the ground is lit.
     ShadowScene scene(c, camera);
     scene.s.AddLight(light, true, true);
