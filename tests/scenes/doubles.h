@@ -260,6 +260,9 @@ class FakeRenderer : public FakePlugin<IRenderer> {
                          const float* positions, uint32_t positionStream, IMesh** out) override;
   HRESULT SetClearColor(float r, float g, float b) override;
   HRESULT CreateInstance(IMesh* mesh, IInstance** out) override;
+  HRESULT CreateSimpleSkyInstance(IMesh* mesh, ISimpleSkyInstance** out) override;
+  HRESULT CreateSimpleSkyBox(ISimpleSkyBox** out) override;
+  HRESULT CreateVectorImageInstance3D(IVectorImage* image, IVectorImageInstance3D** out) override;
   HRESULT CreateLightSource(ILightSource** out) override;
   HRESULT CreateScene(IScene** out) override;
   HRESULT RenderScene(IScene* scene) override;
@@ -273,6 +276,7 @@ class FakeRenderer : public FakePlugin<IRenderer> {
   bool failCreateScene = false;
   bool failCreateMesh = false;
   bool failCreateLight = false;
+  bool failCreateSkyBox = false;
   bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged
 
   CallLog3D calls3D;
@@ -280,6 +284,9 @@ class FakeRenderer : public FakePlugin<IRenderer> {
   std::vector<FakeInstance*> instances;
   std::vector<FakeLightSource*> lights;
   std::vector<FakeScene*> scenes;
+  std::vector<FakeSkyInstance*> skyInstances;
+  std::vector<FakeSkyBox*> skyBoxes;
+  std::vector<FakeVectorInstance3D*> vectorInstances;
   // The names of the 3D log's calls, in order, optionally only those of one object.
   std::vector<std::string> CallNames3D(const void* object = nullptr) const;
 
