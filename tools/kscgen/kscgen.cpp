@@ -96,7 +96,14 @@ Options TwoBoxesAndALight() {
 
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<ff_fixtures::ZipEntry> entries;
-  for (const auto& file : files) entries.push_back({file.first, file.second, true});
+  for (const auto& file : files) {
+    entries.push_back({file.first, file.second, true});
+    // The material manager asks Exists for "<zip>;textures\<name>", which matches whole entry
+    // names, and then opens the texture by its last backslash part, which finds the root entry.
+    const std::string& name = file.first;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+      entries.push_back({"textures\\" + name, file.second, true});
+  }
   return ff_fixtures::WriteZip(path, entries);
 }
 

@@ -44,7 +44,8 @@ std::vector<std::pair<std::string, std::string>> SceneFiles(const Options& optio
 // The demo's and the tests' scene: two boxes ahead of the origin and a light between them.
 Options TwoBoxesAndALight();
 
-// A zip or a folder of the files; false when it cannot be written.
+// A zip or a folder of the files; false when it cannot be written. A zip also holds each texture
+// as "textures\<name>", the name the material manager's existence test looks for.
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
 bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
 
