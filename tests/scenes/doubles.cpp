@@ -410,6 +410,8 @@ std::vector<const DrawCall*> FakeRenderer::Calls(DrawKind kind) const {
 }
 
 HRESULT FakeRenderer::DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) {
+  spritesDrawn += count;
+  if (countOnly) return S_OK;
   DrawCall& call = Record(DrawKind::Sprites, clip);
   call.frames.assign(frames, frames + count);
   for (uint32_t i = 0; i < count; ++i) call.pivots.push_back(PivotOf(frames[i].head));

@@ -277,7 +277,9 @@ class FakeRenderer : public FakePlugin<IRenderer> {
   bool failCreateMesh = false;
   bool failCreateLight = false;
   bool failCreateSkyBox = false;
-  bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged
+  bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged, sprites counted
+  int64_t scenesRendered = 0;
+  int64_t spritesDrawn = 0;
 
   CallLog3D calls3D;
   // The 3D objects made, in order, not referenced (they may be gone).

@@ -273,6 +273,8 @@ HRESULT FakeScene::SetSkyBox(IUnknown* skyBox_) {
 
 HRESULT FakeScene::SetParticles(uint32_t count, const IRenderer::BillboardRecord* records) {
   if (count != 0 && records == nullptr) return E_POINTER;
+  particlesSet += count;
+  if (log_ == nullptr) return S_OK;
   std::vector<IRenderer::BillboardRecord> kept(records, records + count);
   for (const IRenderer::BillboardRecord& record : kept)
     if (record.texture != nullptr) record.texture->AddRef();
@@ -396,7 +398,8 @@ HRESULT FakeRenderer::CreateScene(IScene** out) {
 }
 
 HRESULT FakeRenderer::RenderScene(IScene* scene) {
-  calls3D.push_back({"RenderScene", {}, scene});
+  ++scenesRendered;
+  if (!countOnly) calls3D.push_back({"RenderScene", {}, scene});
   return S_OK;
 }
 

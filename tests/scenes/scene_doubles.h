@@ -154,6 +154,7 @@ class FakeVectorInstance3D : public IRenderer::IVectorImageInstance3D {
 
 class FakeScene : public IRenderer::IScene {
  public:
+  // Without a log (the renderer's countOnly) SetParticles only counts.
   explicit FakeScene(CallLog3D* log);
   virtual ~FakeScene();
   HRESULT QueryInterface(REFIID iid, void** out) override;
@@ -188,6 +189,7 @@ class FakeScene : public IRenderer::IScene {
   int skyBoxSets = 0;
   std::vector<IRenderer::BillboardRecord> particles;  // the last SetParticles
   std::vector<uint32_t> particleCounts;               // the count of every SetParticles
+  uint64_t particlesSet = 0;                          // their sum
   int32_t refs = 1;
 
  private:
