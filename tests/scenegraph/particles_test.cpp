@@ -155,6 +155,14 @@ TEST_F(EmitterNodeTest, IdleNodesLeaveAfterThreeUnitsAtTheirSpeed) {
   scene->Update(1.0f);
   EXPECT_EQ(busyNode->GetIdleTime(), 0.0f);
   EXPECT_TRUE(Listed("busy"));
+
+  // An update of no time still runs the removal test: two idle units are enough at speed 0.5.
+  busy->particles = false;
+  scene->Update(2.0f);
+  EXPECT_TRUE(Listed("busy"));
+  busyNode->SetSpeed(0.5f);
+  scene->Update(0.0f);
+  EXPECT_FALSE(Listed("busy"));
   for (Emitter3DSceneNode* node : {hiddenNode, pausedNode, busyNode}) node->Release();
 }
 

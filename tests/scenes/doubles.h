@@ -16,6 +16,7 @@
 #include <IInputSystem.h>
 #include <ILogger.h>
 #include <IRenderer.h>
+#include <ISceneManagerFactory.h>
 
 #include "scene_doubles.h"
 
@@ -371,5 +372,11 @@ class FakeCore : public ICore {
   std::vector<std::pair<std::string, int32_t>> statuses;  // ShowStatus's text and mode, in order
   int32_t refs = 1;
 };
+
+// The scenes plugin started through its exports on these doubles (the benchmarks' start; the
+// tests use ScenesPluginTest): the core hands out the renderer and the file system. The factory,
+// or null when the plugin did not start.
+ISceneManagerFactory* StartScenesPlugin(FakeCore& core, FakeRenderer& renderer, FakeFileSystem& files,
+                                        FakeLogger& logger);
 
 }  // namespace doubles
