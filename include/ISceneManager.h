@@ -1,7 +1,9 @@
 // A scene manager: the root of one 3D scene's node tree and its renderer scene. It creates mesh,
-// light and camera nodes (named; a taken name gives E_FAIL and a null out), loads KSC scene
-// files, updates the active camera once a frame and renders the scene from it. Out arguments
-// are cleared first and receive one reference on success.
+// light, camera, vector image and particle emitter nodes (named; a taken name gives E_FAIL and a
+// null out) and a sky box, loads KSC scene files, and renders the scene from the active camera.
+// Its Update, once a frame, steps the emitter nodes, hands their particles to the renderer scene
+// as billboards, detaches the emitters that have ended, updates the active camera and moves the
+// sky box to it. Out arguments are cleared first and receive one reference on success.
 #pragma once
 
 #include <ICameraSceneNode.h>
