@@ -61,7 +61,7 @@ SceneManager::~SceneManager() {
   }
   scene_->Kill();
   // Whatever is still alive is held outside the scene: it is cut loose and reported.
-  const std::vector<SceneNode*> survivors(scene_->Nodes().begin(), scene_->Nodes().end());
+  const std::vector<SceneNode*> survivors = scene_->Nodes();
   for (SceneNode* node : survivors) {
     KVR_LOG_ENTRY("Memory leaks.", LOG_LEAKS);
     node->CutLoose();
