@@ -31,15 +31,8 @@ doubles::FakeCore g_core;
 ISceneManagerFactory* g_factory = nullptr;
 
 void Start() {
-  g_core.renderer = &g_renderer;
   g_renderer.countOnly = true;
-  g_core.fileSystem = &g_files;
-  void* main = nullptr;
-  KVR_Scenes::ScenesPluginCreate(&main);
-  g_factory = static_cast<ISceneManagerFactory*>(main);
-  g_factory->SetCore(&g_core);
-  g_factory->SetLogger(&g_logger);
-  KVR_Scenes::ScenesPluginPostInit();
+  g_factory = doubles::StartScenesPlugin(g_core, g_renderer, g_files, g_logger);
 }
 
 using ksc_bench::Seconds;
