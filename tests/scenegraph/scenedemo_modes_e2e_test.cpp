@@ -83,25 +83,24 @@ int RunMode(const std::string& mode, int frames, const std::vector<int>& shots, 
 std::string Shots(const std::string& dir, int frame) { return dir + "/f" + std::to_string(frame) + ".png"; }
 
 TEST(SceneDemoModes, TheSkyTurnsWithTheOrbitingLook) {
-  // The first update steps 0, so at frame f the circle angle is (f - 1) steps of a tick: pi/2,
-  // pi, 3 pi/2 and a full turn (angle 0 again) a quarter apart. The full turn stands for angle 0,
-  // because the first frame's sky is drawn wrongly (its lower half shows the bottom face).
+  // The first update steps 0, so at frame f the circle angle is (f - 1) steps of a tick: 0, pi/2,
+  // pi and 3 pi/2 a quarter apart.
   const float quarter = 3.1415927f / 2.0f;
   const int stepsPerQuarter = static_cast<int>(std::lround(quarter / (kTick * sky_demo::kTurnRate)));
   std::vector<int> frames;
-  for (int k = 1; k <= 4; ++k) frames.push_back(1 + k * stepsPerQuarter);
+  for (int k = 0; k < 4; ++k) frames.push_back(1 + k * stepsPerQuarter);
   std::string dir;
   ASSERT_EQ(RunMode("sky", frames.back(), frames, &dir), 0);
   std::map<std::string, kscgen::SkyFace> faces;
   for (const kscgen::SkyFace& face : kscgen::SkyFaces()) faces[face.name] = face;
-  const std::pair<int, const char*> seen[3] = {{0, "skybox_back"}, {1, "skybox_left"}, {3, "skybox_right"}};
+  const std::pair<int, const char*> seen[3] = {{0, "skybox_right"}, {1, "skybox_back"}, {2, "skybox_left"}};
   for (const auto& [k, face] : seen) {
     Shot shot(Shots(dir, frames[k]));
     ASSERT_TRUE(shot.Loaded()) << frames[k];
     EXPECT_LE(Difference(shot.At(kWidth / 2, kHeight / 2), RgbOf(faces[face].left)), 3) << face;
   }
   // Seen from inside, a face shows its texture mirrored: left of the centre its right half.
-  Shot front(Shots(dir, frames[2]));
+  Shot front(Shots(dir, frames[3]));
   ASSERT_TRUE(front.Loaded());
   EXPECT_LE(Difference(front.At(kWidth / 2 - 100, kHeight / 2), RgbOf(faces["skybox_front"].right)), 3);
   EXPECT_LE(Difference(front.At(kWidth / 2 + 100, kHeight / 2), RgbOf(faces["skybox_front"].left)), 3);

@@ -32,6 +32,9 @@ bool Create(DemoScene& demo) {
   if (!DemoCheck(demo, demo.scene->SetSkyBox(&g_sky), "SetSkyBox")) return false;
   if (!DemoCheck(demo, demo.scene->CreateCamera("camera", &g_camera), "CreateCamera")) return false;
   demo.scene->SetActiveCamera(g_camera);
+  // A new camera's eye stands at (0, 10, 0) until its node is placed; place it before the first aim.
+  const KVR_Scenes::Vector4 origin(0.0f, 0.0f, 0.0f, 1.0f);
+  g_camera->SetPosition(&origin);
   if (!DemoCheck(demo, demo.factory->CreateCircleTracker("circle", &g_circle), "CreateCircleTracker") ||
       !DemoCheck(demo, demo.factory->CreateLookAnimator("look", &g_look), "CreateLookAnimator"))
     return false;
