@@ -214,10 +214,21 @@ void XmMixVoices(int frames, float* mix) {
 
 void XmClip(int count, const float* in, int16_t* out) {
   // Adding and taking away 1.5 x 2^23 rounds to the nearest integer, ties to even, as IEEE
-  // arithmetic does (the build never enables fast-math).
-  constexpr float kRound = 12582912.0f;
-  for (int i = 0; i < count; ++i) {
-    const float clamped = std::clamp(in[i], -32768.0f, 32767.0f);
+  // arithmetic does (the build never enables fast-math). Four samples a pass, each clamped and
+  // rounded exactly as one at a time.
+  constexpr float kRound = 12582912.0f, kLow = -32768.0f, kHigh = 32767.0f;
+  typedef int16_t Shorts4 __attribute__((vector_size(8)));
+  int i = 0;
+  for (; i + 3 < count; i += 4) {
+    Floats4 v;
+    std::memcpy(&v, in + i, sizeof v);
+    v = v < kLow ? Floats4{} + kLow : v;
+    v = kHigh < v ? Floats4{} + kHigh : v;
+    const Shorts4 rounded = __builtin_convertvector(__builtin_convertvector((v + kRound) - kRound, Ints4), Shorts4);
+    std::memcpy(out + i, &rounded, sizeof rounded);
+  }
+  for (; i < count; ++i) {
+    const float clamped = std::clamp(in[i], kLow, kHigh);
     out[i] = static_cast<int16_t>((clamped + kRound) - kRound);
   }
 }
