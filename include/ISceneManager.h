@@ -1,29 +1,22 @@
 // A scene manager: the root of one 3D scene's node tree and its renderer scene. It creates mesh,
-// light and camera nodes (named; a taken name gives E_FAIL and a null out), loads KSC scene
-// files, updates the active camera once a frame and renders the scene from it. Out arguments
-// are cleared first and receive one reference on success.
+// light, camera, vector image and particle emitter nodes (named; a taken name gives E_FAIL and a
+// null out) and a sky box, loads KSC scene files, and renders the scene from the active camera.
+// Its Update, once a frame, steps the emitter nodes, hands their particles to the renderer scene
+// as billboards, detaches the emitters that have ended, updates the active camera and moves the
+// sky box to it. Out arguments are cleared first and receive one reference on success.
 #pragma once
 
 #include <ICameraSceneNode.h>
+#include <IEmitter3DSceneNode.h>
 #include <IFPCameraSceneNode.h>
 #include <ILightSceneNode.h>
 #include <IMeshSceneNode.h>
 #include <IModelViewCameraSceneNode.h>
 #include <ISceneNode.h>
+#include <ISkyBoxSceneNode.h>
+#include <IVectorSceneNode.h>
 
 inline constexpr IID IID_ISceneManager = {0xAB5242F3, 0xEF66, 0x4A04, {0x8E, 0xCD, 0xBB, 0xB8, 0xA6, 0x06, 0x03, 0x2D}};
-
-// The nodes of the particle, sky box and vector kinds; their operations that take them answer
-// E_NOTIMPL with a null out for now.
-inline constexpr IID IID_IVectorSceneNode = {
-    0x7DCF7060, 0xB62F, 0x4BEF, {0x9C, 0xA5, 0xEB, 0xC8, 0x4E, 0xEA, 0xF7, 0x34}};
-inline constexpr IID IID_ISkyBoxSceneNode = {
-    0x4F52D3A5, 0x72D0, 0x43CD, {0xAB, 0xC5, 0x5E, 0xD2, 0x60, 0x67, 0x89, 0x1B}};
-inline constexpr IID IID_IEmitter3DSceneNode = {
-    0x9AAEDB17, 0x1CF0, 0x4705, {0x92, 0x55, 0xEA, 0x45, 0x9A, 0xF2, 0x89, 0x24}};
-struct IVectorSceneNode;
-struct ISkyBoxSceneNode;
-struct IEmitter3DSceneNode;
 
 // The render options new mesh nodes take, shared by every scene manager of the process.
 #pragma pack(push, 1)

@@ -4,19 +4,18 @@
 // Release answer 1.
 #pragma once
 
+#include <ICircleTracker.h>
 #include <ICommonPlugin.h>
 #include <IKVRGUIManager.h>
+#include <ILookAnimator.h>
 #include <IManager2D.h>
+#include <IPositionAnimator.h>
 #include <IResourceManager.h>
 #include <ISceneManager.h>
+#include <ISplineTracker.h>
 
 inline constexpr IID IID_ISceneManagerFactory = {
     0x94A082A0, 0x2F9E, 0x4873, {0x87, 0xD2, 0x98, 0x44, 0x18, 0x95, 0x04, 0x9B}};
-
-struct ISplineTracker;
-struct ICircleTracker;
-struct IPositionAnimator;
-struct ILookAnimator;
 
 struct ISceneManagerFactory : public ICommonPlugin {
   virtual HRESULT CreateScene(const char* name, ISceneManager** out) = 0;

@@ -10,39 +10,13 @@
 // the medians: SDL_VIDEODRIVER=offscreen build/bench/lit_instances_bench
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <vector>
-
-#include <IEngine.h>
-#include <IRenderer.h>
-#include <d3d9.h>
 #include <d3dx9.h>
-#include <kvr_d3d9_host.h>
 
-#include "renderer_test_hooks.h"
-
-extern "C" HRESULT GetEngine(IEngine** out);
+#include "bench_core.h"
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
-
-// 36 corners of a unit cube: position, normal, texture coordinates (32 bytes each).
-std::vector<float> CubeVertices() {
-  std::vector<float> v;
-  const float faces[6][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-  for (const auto& n : faces) {
-    // Two in-plane axes of the face.
-    const float u[3] = {n[1] + n[2] != 0 ? 1.0f : 0.0f, 0, n[0] != 0 ? 1.0f : 0.0f};
-    const float w[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
-    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) {
-      for (int a = 0; a < 3; ++a) v.push_back(0.5f * (n[a] + c[0] * u[a] + c[1] * w[a]));
-      v.insert(v.end(), {n[0], n[1], n[2], 0.5f + 0.5f * c[0], 0.5f + 0.5f * c[1]});
-    }
-  }
-  return v;
-}
+using namespace bench_core;
 
 // Cube i's place: a grid over the 80 x 60 units the orthographic camera shows (10 pixels a unit).
 D3DXMATRIX CubeWorld(int i, int count) {
@@ -55,62 +29,12 @@ D3DXMATRIX CubeWorld(int i, int count) {
   return m;
 }
 
-struct Core {
-  IEngine* engine = nullptr;
-  IRenderer* renderer = nullptr;
-  IKvrRendererTestHooks* hooks = nullptr;
-  IDirect3DSurface9* back = nullptr;
-  std::vector<uint32_t> readBack = std::vector<uint32_t>(kWidth * kHeight);
-
-  bool Start() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    void* plugin = nullptr;
-    const RenderSettings settings = {kWidth, kHeight, 32, 0, 0, 1};
-    if (FAILED(GetEngine(&engine)) ||
-        FAILED(engine->Initialize(0, "lit instances bench", settings, 33, "lit_instances_bench.log", 0)) ||
-        FAILED(engine->GetPlugin(&plugin, 1, 0)))
-      return false;
-    static_cast<IUnknown*>(plugin)->QueryInterface(IID_IRenderer, reinterpret_cast<void**>(&renderer));
-    static_cast<IUnknown*>(plugin)->Release();
-    if (!renderer || FAILED(renderer->QueryInterface(IID_IKvrRendererTestHooks, reinterpret_cast<void**>(&hooks))))
-      return false;
-    return SUCCEEDED(hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
-  }
-  void Finish() {
-    KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4);
-    renderer->Present();
-  }
-  ~Core() {
-    if (back) back->Release();
-    if (hooks) hooks->Release();
-    if (renderer) renderer->Release();
-    if (engine) engine->Release();
-  }
-};
-
-IRenderer::IMesh* MakeCube(IRenderer* renderer) {
-  const std::vector<float> v = CubeVertices();
-  std::vector<float> positions, normals, uvs;
-  for (size_t i = 0; i < v.size(); i += 8) {
-    positions.insert(positions.end(), v.begin() + i, v.begin() + i + 3);
-    normals.insert(normals.end(), v.begin() + i + 3, v.begin() + i + 6);
-    uvs.insert(uvs.end(), v.begin() + i + 6, v.begin() + i + 8);
-  }
-  std::vector<uint32_t> indices(36);
-  for (uint32_t i = 0; i < 36; ++i) indices[i] = i;
-  const uint32_t* streams[3] = {indices.data(), indices.data(), indices.data()};
-  const uint32_t counts[3] = {36, 36, 36};
-  IRenderer::IMesh* mesh = nullptr;
-  renderer->CreateMeshTexNormal(streams, counts, 36, positions.data(), 0, normals.data(), 1, uvs.data(), 2, &mesh);
-  return mesh;
-}
-
 const float kLightDirection[3] = {-0.4f, -0.6f, -0.7f}, kLightDiffuse[3] = {1, 0.9f, 0.7f};
 
 void Renderer(benchmark::State& state, int materials) {
   const int count = int(state.range(0));
   Core core;
-  if (!core.Start()) return state.SkipWithError("no renderer");
+  if (!core.Start("lit instances bench", "lit_instances_bench.log")) return state.SkipWithError("no renderer");
   IRenderer* r = core.renderer;
   IRenderer::IScene* scene = nullptr;
   r->CreateScene(&scene);
@@ -158,24 +82,14 @@ void Renderer(benchmark::State& state, int materials) {
 void HandWritten(benchmark::State& state) {
   const int count = int(state.range(0));
   Core core;
-  if (!core.Start()) return state.SkipWithError("no renderer");
-  IDirect3DDevice9* device = core.hooks->GetDevice();
-  CEffect3DDesc desc;
-  desc.lighting_model = 1;
-  desc.active_light_count = 1;
-  HRESULT hr = E_FAIL;
-  ID3DXEffect* effect = core.hooks->GetEffect3D(desc, &hr);
-  if (!effect) return state.SkipWithError("no variant");
-  IRenderer::IMesh* mesh = MakeCube(core.renderer);
-  IDirect3DVertexBuffer9* buffer = nullptr;
-  uint32_t triangles = 0, layout = 0;
-  core.hooks->GetMeshBuffer(mesh, &buffer, &triangles, &layout);
-  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                        {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-                                        {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-                                        D3DDECL_END()};
-  IDirect3DVertexDeclaration9* declaration = nullptr;
-  device->CreateVertexDeclaration(elements, &declaration);
+  if (!core.Start("lit instances bench", "lit_instances_bench.log")) return state.SkipWithError("no renderer");
+  HandWrittenCube cube;
+  if (!cube.Make(core)) return state.SkipWithError("no variant");
+  IDirect3DDevice9* device = cube.device;
+  ID3DXEffect* effect = cube.effect;
+  IDirect3DVertexBuffer9* buffer = cube.buffer;
+  const uint32_t triangles = cube.triangles;
+  IDirect3DVertexDeclaration9* declaration = cube.declaration;
 
   // The camera, the light and the material, as the render path sets them.
   D3DXMATRIX view, projection;
@@ -231,10 +145,6 @@ void HandWritten(benchmark::State& state) {
   for (auto _ : state) frame();
   state.counters["cubes_at_60fps"] =
       benchmark::Counter(double(count) * double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
-  device->SetStreamSource(0, nullptr, 0, 0);
-  device->SetVertexDeclaration(nullptr);
-  declaration->Release();
-  mesh->Release();
 }
 
 void RegisterAll() {

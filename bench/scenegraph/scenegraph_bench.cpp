@@ -4,7 +4,7 @@
 // - building N nodes through CreateMeshNode (linear);
 // - KSC load of a generated file of N meshes against the same Load and CreateMeshNode calls and
 //   node settings made directly.
-// Run by hand: build/bench/scenegraph_bench
+// Run by hand: build/bench/scenegraph_bench (the KSC load through the real stack: ksc_real_bench)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include <KVRMath.h>
 
 #include "doubles.h"
-#include "kscgen.h"
+#include "ksc_bench.h"
 #include "plugin_entry.h"
 
 using KVR_Scenes::Matrix4;
@@ -31,26 +31,11 @@ doubles::FakeCore g_core;
 ISceneManagerFactory* g_factory = nullptr;
 
 void Start() {
-  g_core.renderer = &g_renderer;
   g_renderer.countOnly = true;
-  g_core.fileSystem = &g_files;
-  void* main = nullptr;
-  KVR_Scenes::ScenesPluginCreate(&main);
-  g_factory = static_cast<ISceneManagerFactory*>(main);
-  g_factory->SetCore(&g_core);
-  g_factory->SetLogger(&g_logger);
-  KVR_Scenes::ScenesPluginPostInit();
+  g_factory = doubles::StartScenesPlugin(g_core, g_renderer, g_files, g_logger);
 }
 
-double Seconds(const std::function<void()>& work, int runs = 5) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
+using ksc_bench::Seconds;
 
 // Parent index of node i (0 is the top node): a fan-out or a 10-ary tree.
 int ParentOf(int i, bool fan) { return i == 0 ? -1 : fan ? 0 : (i - 1) / 10; }
@@ -122,13 +107,7 @@ void TreeUpdate(int n, bool fan) {
 }
 
 void KscLoad(int n) {
-  kscgen::Options options;
-  for (int i = 0; i < n; ++i) {
-    kscgen::Entity box;
-    box.name = "box" + std::to_string(i);
-    box.x = static_cast<float>(i % 100);
-    options.entities.push_back(box);
-  }
+  const kscgen::Options options = ksc_bench::Boxes(n);
   const std::string kmd = kscgen::BoxKmd(options.entities[0]);
   g_files.files["scene.ksc"] = kscgen::WriteKsc(options);
   for (const kscgen::Entity& e : options.entities) g_files.files["meshes\\" + e.name + ".kmd"] = kmd;
@@ -138,40 +117,22 @@ void KscLoad(int n) {
     g_factory->UnloadScene("ksc", false, true);
     for (const kscgen::Entity& e : options.entities)
       resources->RemoveMesh(e.name.c_str()), resources->RemoveMaterial(e.name.c_str());
+    g_core.statuses.clear();  // the double keeps every progress line
   };
   ISceneManager* scene = nullptr;
-  const double load = Seconds(
+  const auto [load, direct] = ksc_bench::SecondsInTurns(
       [&] {
         g_factory->CreateScene("ksc", &scene);
         scene->LoadScene("scene.ksc", "meshes", "");
         scene->Release();
         clear();
       },
-      3);
-  const double direct = Seconds(
       [&] {
         g_factory->CreateScene("ksc", &scene);
-        MeshLoadParams params = {};
-        params.kind = LOAD_PARAMS_MESH;
-        MaterialLoadParams material = {};
-        material.kind = LOAD_PARAMS_MATERIAL;
-        params.material = &material;
-        for (const kscgen::Entity& e : options.entities) {
-          resources->Load(("meshes\\" + e.name + ".kmd").c_str(), e.name.c_str(), &params);
-          IMeshSceneNode* node = nullptr;
-          scene->CreateMeshNode(e.name.c_str(), e.name.c_str(), e.name.c_str(), &node);
-          const Vector4 at(e.x, e.y, e.z, 1.0f);
-          node->SetVisible(true);
-          node->SetCulling(true);
-          node->SetCastShadow(true);
-          node->SetPosition(&at);
-          node->SetUniformScale(e.scale);
-          node->Release();
-        }
+        ksc_bench::LoadDirectly(resources, scene, options, "meshes", "");
         scene->Release();
         clear();
-      },
-      3);
+      });
   std::printf("KSC load N=%6d: %.3f s, direct calls %.3f s, loader's share %.1f %%\n", n, load, direct,
               100.0 * (load - direct) / load);
 }

@@ -177,7 +177,7 @@ class CDevice final : public IDirect3DDevice9 {
   void DrawSequential(GLenum mode, UINT first, UINT count);
   void CountForFlush(uint64_t primitives);
   void ApplyRenderStates();
-  void ApplySamplers(const Program& program);
+  void ApplySamplers(Program& program);
   Program* SelectProgram(CVertexDeclaration* decl);
   void ApplyUniforms(Program& program, CVertexDeclaration* decl);
   bool SetupVertexInput(const Program& program, CVertexDeclaration* decl, GLuint upBuffer, UINT upStride);

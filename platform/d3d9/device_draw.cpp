@@ -2,6 +2,7 @@
 // GL never reads outside them), then the lazily applied state, the program for the current
 // shaders or fixed-function states, and the vertex input bound by semantic.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -590,7 +591,7 @@ void CDevice::ApplyUniforms(Program& p, CVertexDeclaration* decl) {
   }
 }
 
-void CDevice::ApplySamplers(const Program& program) {
+void CDevice::ApplySamplers(Program& program) {
   const GlApi& gl = m_gl;
   TextureData* rtContainer = m_renderTarget ? m_renderTarget->container() : nullptr;
   TextureData* dsContainer = m_depthStencil ? m_depthStencil->container() : nullptr;
@@ -623,7 +624,23 @@ void CDevice::ApplySamplers(const Program& program) {
     if (cache.wrapS != wrapS) gl.TexParameteri(target, GL_TEXTURE_WRAP_S, cache.wrapS = wrapS);
     if (cache.wrapT != wrapT) gl.TexParameteri(target, GL_TEXTURE_WRAP_T, cache.wrapT = wrapT);
     if (target == GL_TEXTURE_CUBE_MAP && cache.wrapR != wrapR) gl.TexParameteri(target, GL_TEXTURE_WRAP_R, cache.wrapR = wrapR);
+    const DWORD border = s[D3DSAMP_BORDERCOLOR];
+    if (cache.borderColor != border) {
+      float rgba[4];
+      ColorToFloats(cache.borderColor = border, rgba);
+      // A depth texture compares against the border's first component.
+      gl.TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, rgba);
+    }
     const GLint compare = t->format().kind == kDepth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
+    if (compare != GL_NONE && !(program.comparisonSamplers & (1u << slot)) && !(program.reportedPlainDepth & (1u << slot))) {
+      program.reportedPlainDepth |= 1u << slot;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "kvr_d3d9: a depth texture is bound to sampler %u, which the shader declares without "
+                    "comparison; its reads are undefined\n",
+                    slot);
+      OutputDebugStringA(line);
+    }
     if (cache.compare != compare) {
       gl.TexParameteri(target, GL_TEXTURE_COMPARE_MODE, cache.compare = compare);
       gl.TexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);

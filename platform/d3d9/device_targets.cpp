@@ -133,6 +133,8 @@ HRESULT CDevice::GetScissorRect(RECT* rect) {
 
 HRESULT CDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   Trace(recording(), "Clear", count, flags, color, z, stencil);
+  HRESULT injected;
+  if (TakeInjectedResult("Clear", &injected)) return injected;
   if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || (count > 0 && !rects))
     return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthStencil) return D3DERR_INVALIDCALL;

@@ -285,6 +285,20 @@ Program* LinkProgram(const GlApi& gl, GLuint vertex, GLuint pixel, std::string* 
       p->samplers |= 1u << (16 + i);
     }
   }
+  // Which slots the shaders declare as comparison samplers, so the device can tell a depth
+  // texture bound to a plain sampler (whose result GL leaves undefined).
+  gl.GetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char name[64];
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    gl.GetActiveUniform(id, (GLuint)i, sizeof name, &length, &size, &type, name);
+    if (type != GL_SAMPLER_2D_SHADOW && type != GL_SAMPLER_CUBE_SHADOW) continue;
+    unsigned slot = 0;
+    if (std::sscanf(name, "kvr_s%u", &slot) == 1 && slot < 16) p->comparisonSamplers |= 1u << slot;
+    else if (std::sscanf(name, "kvr_vs%u", &slot) == 1 && slot < 4) p->comparisonSamplers |= 1u << (16 + slot);
+  }
   const char* blocks[2] = {"KvrConstantsVS", "KvrConstantsPS"};
   for (GLuint b = 0; b < 2; ++b) {
     const GLuint index = gl.GetUniformBlockIndex(id, blocks[b]);

@@ -71,6 +71,8 @@ struct Program {
         viewport = -1;
   GLint vsBlockBytes = 0, psBlockBytes = 0;
   uint32_t samplers = 0;  // slots read: pixel stages 0..15, vertex samplers 16..19
+  uint32_t comparisonSamplers = 0;  // the slots declared as shadow (depth comparison) samplers
+  uint32_t reportedPlainDepth = 0;  // slots already reported for a depth texture on a plain sampler
   uint64_t vertexSerial = 0, pixelSerial = 0;
   // Values last uploaded, so unchanged uniforms cost nothing.
   float lastClipFix[4] = {1e30f, 0, 0, 0};

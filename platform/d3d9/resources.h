@@ -157,6 +157,7 @@ class TextureData {
   struct SamplerCache {
     GLint minFilter = -1, magFilter = -1, wrapS = -1, wrapT = -1, wrapR = -1, compare = -1;
     float anisotropy = -1, lodBias = 1e9f;
+    DWORD borderColor = 0;  // GL's initial border: transparent black
     GLint baseLevel = -1;
   } samplerCache;
 

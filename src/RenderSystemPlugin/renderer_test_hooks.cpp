@@ -1,5 +1,7 @@
 #include "renderer_test_hooks.h"
 
+#include <cmath>
+
 #include "CKVRRenderer.h"
 #include "IUnknown_functions_definitions.h"
 #include "material.h"
@@ -56,6 +58,14 @@ HRESULT CRendererTestHooks::SetShadowMaps(bool enable2D, bool enableCube, uint16
   renderer_.cube_sm_res = cubeEdge;
   renderer_.sm_angles_texture_res[0] = anglesWidth;
   renderer_.sm_angles_texture_res[1] = anglesHeight;
+  return S_OK;
+}
+
+HRESULT CRendererTestHooks::SetShadowSettings(bool clip2DProjection, float filterScale) {
+  if (renderer_.GetDevice()) return E_FAIL;
+  if (!std::isfinite(filterScale) || !(filterScale > 0)) return E_INVALIDARG;
+  renderer_.clip_2D_shadow_projection = clip2DProjection ? 1 : 0;
+  renderer_.sm_filter_scale = filterScale;
   return S_OK;
 }
 

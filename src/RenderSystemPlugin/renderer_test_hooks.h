@@ -89,6 +89,9 @@ struct IKvrRendererTestHooks : public IUnknown {
   virtual HRESULT SetShadowMaps(bool enable2D, bool enableCube, uint16_t width2D, uint16_t height2D,
                                 uint16_t cubeEdge, uint16_t anglesWidth, uint16_t anglesHeight) = 0;
   virtual HRESULT GetShadowFlags(bool* enable2D, bool* enableCube) = 0;
+  // Before the device is created: whether the 2D shadow projection is clipped to the camera's
+  // view volume, and the scale of the shadow filter's taps in texels (finite, above 0).
+  virtual HRESULT SetShadowSettings(bool clip2DProjection, float filterScale) = 0;
   // Fixed effects by index: 0 2D, 1 particles, 2 vector image, 3 sky box. Not referenced.
   virtual ID3DXEffect* GetFixedEffect(int index) = 0;
   // The variant's effect (not referenced) or null, its result, and the cache size.
@@ -127,6 +130,9 @@ struct IKvrRendererTestHooks : public IUnknown {
   // visibility of `list` with the scene's view x projection, 1 its state sharing, 2 its execution,
   // 3 the rebuild of all four lists.
   virtual HRESULT RunDrawListStep(IRenderer::IScene* scene, uint32_t list, uint32_t step) = 0;
+  // The render path's 2D light view, 2D light projection and cube shadow matrix (row-major).
+  virtual HRESULT ReadShadowMatrices(IRenderer::IScene* scene, float lightView2D[16], float lightProjection2D[16],
+                                     float cubeShadowMatrix[16]) = 0;
 };
 
 // The main object's implementation: a member that shares the renderer's count.
@@ -139,6 +145,7 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   HRESULT SetShadowMaps(bool enable2D, bool enableCube, uint16_t width2D, uint16_t height2D, uint16_t cubeEdge,
                         uint16_t anglesWidth, uint16_t anglesHeight) override;
   HRESULT GetShadowFlags(bool* enable2D, bool* enableCube) override;
+  HRESULT SetShadowSettings(bool clip2DProjection, float filterScale) override;
   ID3DXEffect* GetFixedEffect(int index) override;
   ID3DXEffect* GetEffect3D(const CEffect3DDesc& desc, HRESULT* result) override;
   uint32_t GetEffect3DCacheSize() override;
@@ -159,6 +166,8 @@ class CRendererTestHooks : public IKvrRendererTestHooks {
   HRESULT ComputeMeshBox(IRenderer::IMesh* mesh, float minimum[3], float maximum[3]) override;
   HRESULT ReadDrawCall(IRenderer::IScene* scene, uint32_t list, uint32_t index, KvrDrawCallValues* out) override;
   HRESULT RunDrawListStep(IRenderer::IScene* scene, uint32_t list, uint32_t step) override;
+  HRESULT ReadShadowMatrices(IRenderer::IScene* scene, float lightView2D[16], float lightProjection2D[16],
+                             float cubeShadowMatrix[16]) override;
 
  private:
   CKVRRenderer& renderer_;

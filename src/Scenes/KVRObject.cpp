@@ -4,6 +4,17 @@
 
 namespace KVR_Scenes {
 
+std::string NameOf(IKVRObject* object) {
+  const KVRObject* own = dynamic_cast<const KVRObject*>(object);
+  return own != nullptr ? own->GetNameString() : std::string();
+}
+
+uint32_t IdOf(IKVRObject* object) {
+  int id = 0;
+  object->GetID(&id);
+  return static_cast<uint32_t>(id);
+}
+
 KVRObject::KVRObject(const char* name, int32_t type) : name_(name != nullptr ? name : ""), type_(type) { UpdateID(); }
 
 uint32_t KVRObject::UpdateID() { return id_ = CalcCRC32(name_.c_str()); }

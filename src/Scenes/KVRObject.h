@@ -61,6 +61,11 @@ class KVRObject {
   uint32_t id_ = 0;
 };
 
+// The name of a plugin object as the caller gave it, for messages; empty for a foreign object.
+std::string NameOf(IKVRObject* object);
+// The name id of an object.
+uint32_t IdOf(IKVRObject* object);
+
 // QueryInterface's answer: the interface found (null: none) with a reference for the caller, or
 // the plugin's failure entry.
 template <class Object>

@@ -8,7 +8,11 @@
 #include "2D/Manager2D.h"
 #include "GUI/KVRGUIManager.h"
 #include "ResourceManager.h"
+#include "SceneGraph/CircleTracker.h"
+#include "SceneGraph/LookAnimator.h"
+#include "SceneGraph/PositionAnimator.h"
 #include "SceneGraph/SceneManager.h"
+#include "SceneGraph/SplineTracker.h"
 #include "module.h"
 
 namespace KVR_Scenes {
@@ -25,11 +29,12 @@ HRESULT HandOutManager(REFIID iid, Interface** out) {
   return Manager::GetInstance()->QueryInterface(iid, reinterpret_cast<void**>(out));
 }
 
-// Trackers and animators join the plugin with the scene graph's animation.
-template <class Interface>
-HRESULT NotYetAvailable(Interface** out) {
-  if (out != nullptr) *out = nullptr;
-  return E_NOTIMPL;
+// A new object handed out with its creation reference; the factory keeps nothing.
+template <class Object, class Interface>
+HRESULT HandOutNew(const char* name, Interface** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = new Object(name);
+  return S_OK;
 }
 
 }  // namespace
@@ -125,23 +130,19 @@ HRESULT SceneManagerFactory::GetGUIManager(IKVRGUIManager** out) {
 HRESULT SceneManagerFactory::GetManager2D(IManager2D** out) { return HandOutManager<Manager2D>(IID_IManager2D, out); }
 
 HRESULT SceneManagerFactory::CreateSplineTracker(const char* name, ISplineTracker** out) {
-  (void)name;
-  return NotYetAvailable(out);
+  return HandOutNew<SplineTracker>(name, out);
 }
 
 HRESULT SceneManagerFactory::CreateCircleTracker(const char* name, ICircleTracker** out) {
-  (void)name;
-  return NotYetAvailable(out);
+  return HandOutNew<CircleTracker>(name, out);
 }
 
 HRESULT SceneManagerFactory::CreatePositionAnimator(const char* name, IPositionAnimator** out) {
-  (void)name;
-  return NotYetAvailable(out);
+  return HandOutNew<PositionAnimator>(name, out);
 }
 
 HRESULT SceneManagerFactory::CreateLookAnimator(const char* name, ILookAnimator** out) {
-  (void)name;
-  return NotYetAvailable(out);
+  return HandOutNew<LookAnimator>(name, out);
 }
 
 }  // namespace KVR_Scenes

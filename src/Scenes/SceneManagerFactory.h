@@ -37,8 +37,9 @@ class SceneManagerFactory : public ISceneManagerFactory, public Singleton<SceneM
   HRESULT CreatePositionAnimator(const char* name, IPositionAnimator** out) override;
   HRESULT CreateLookAnimator(const char* name, ILookAnimator** out) override;
 
-  // Particle output: the scene manager that takes 3D particle quads, and the mode flag.
-  void* m_pParticleSceneManager = nullptr;
+  // Particle output: set by a scene manager for its own particle pass only (3D mode, itself),
+  // 2D and null otherwise; the particle bridge reads them.
+  SceneManager* m_pParticleSceneManager = nullptr;
   uint8_t m_b3DParticles = 0;
 
  private:

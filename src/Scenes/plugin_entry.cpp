@@ -5,7 +5,9 @@
 #include "2D/Manager2D.h"
 #include "GUI/KVRGUIManager.h"
 #include "ResourceManager.h"
+#include "SceneGraph/CircleTracker.h"
 #include "SceneGraph/SceneManager.h"
+#include "SceneGraph/SplineTracker.h"
 #include "SceneManagerFactory.h"
 #include "module.h"
 
@@ -24,10 +26,13 @@ PluginInfo* ScenesPluginInfomation(PluginInfo* info) {
 
 HRESULT ScenesPluginCreate(void** out) {
   if (out == nullptr) return E_OUTOFMEMORY;
-  // The module's interfaces start empty with the factory; a second call changes nothing.
+  // The module's interfaces and the process-wide scene state start afresh with the factory; a
+  // second call changes nothing.
   if (SceneManagerFactory::Existing() == nullptr) {
     g_module = ModuleInterfaces();
     SceneManager::ResetDefaultNodeOptions();
+    CircleTracker::ResetSharedAngle();
+    SplineTracker::ResetSharedParameter();
   }
   return SceneManagerFactory::GetInstance()->QueryInterface(IID_ICommonPlugin, out);
 }

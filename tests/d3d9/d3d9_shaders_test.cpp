@@ -2,6 +2,7 @@
 // semantic-matched vertex inputs and varyings, Direct3D pixel centres, fixed-function pixel
 // stages behind a vertex shader, and failures that come back as codes.
 #include <kvr_shader_blob.h>
+#include <kvr_win32_host.h>
 
 #include "gl_fixture.h"
 
@@ -120,6 +121,44 @@ TEST_F(Shaders, BadBlobsAndCompileErrorsFail) {
   EXPECT_EQ(m_device->CreateVertexShader(blob.data(), &vs), D3DERR_INVALIDCALL);
   EXPECT_NE(std::string(KvrD3D9GetShaderLog()).find("undefined_name"), std::string::npos) << KvrD3D9GetShaderLog();
   EXPECT_EQ(vs, nullptr);
+}
+
+void CollectLines(const char* text, void* context) { static_cast<std::string*>(context)->append(text); }
+
+// A depth texture on a sampler the shader declares without comparison reads undefined values
+// in GL: the draw says so once on the debugger output; a comparison sampler draws silently.
+TEST_F(ShaderPair, DepthTextureOnAPlainSamplerIsReportedOnce) {
+  IDirect3DTexture9* depth = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(8, 8, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, &depth, nullptr), D3D_OK);
+  auto pixelShader = [&](const char* sampler, const char* read) {
+    const std::string source = std::string("#version 330 core\nuniform ") + sampler +
+                               " kvr_s0;\nin vec4 kvr_v_COLOR0;\nout vec4 kvr_out_0;\nvoid main() { kvr_out_0 = vec4(" +
+                               read + "); }\n";
+    const std::vector<DWORD> blob = ShaderBlob(KVR_SHADER_PIXEL, source, 0);
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(m_device->CreatePixelShader(blob.data(), &ps), D3D_OK) << KvrD3D9GetShaderLog();
+    return ps;
+  };
+  IDirect3DPixelShader9* plain = pixelShader("sampler2D", "texture(kvr_s0, vec2(0.5)).x");
+  IDirect3DPixelShader9* comparison = pixelShader("sampler2DShadow", "texture(kvr_s0, vec3(0.5))");
+  std::string output;
+  KvrSetDebugOutputSink(&CollectLines, &output);
+  m_device->SetVertexShader(m_vs);
+  m_device->SetTexture(0, depth);
+  m_device->SetPixelShader(comparison);
+  DrawPixelRect(0, 0, 4, 4);
+  EXPECT_EQ(output, "");
+  m_device->SetPixelShader(plain);
+  DrawPixelRect(0, 0, 4, 4);
+  DrawPixelRect(4, 0, 8, 4);
+  KvrSetDebugOutputSink(nullptr, nullptr);
+  EXPECT_EQ(output,
+            "kvr_d3d9: a depth texture is bound to sampler 0, which the shader declares without comparison; its "
+            "reads are undefined\n");
+  m_device->SetTexture(0, nullptr);
+  plain->Release();
+  comparison->Release();
+  depth->Release();
 }
 
 TEST_F(ShaderPair, GetFunctionReturnsTheBlob) {

@@ -124,6 +124,71 @@ TEST_F(Targets, DepthTextureSamplesWithComparison) {
   colour->Release();
 }
 
+// Border addressing reads D3DSAMP_BORDERCOLOR outside [0, 1]: a colour texture its colour, a
+// depth texture the comparison against the border's depth (0xFFFFFFFF is depth 1.0: lit).
+TEST_F(Targets, BorderAddressingReadsTheBorderColour) {
+  const uint32_t red[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+  IDirect3DTexture9* colour = MakeTexture(2, 2, D3DFMT_A8R8G8B8, red, 8);
+  m_device->SetTexture(0, colour);
+  m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
+  m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER);
+  m_device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFF00FF00);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  DrawQuad(0, 0, 32, 32, 0xFFFFFFFF, 0.5f, -1, -1, 2, 2);  // texels cover pixels 11..21
+  EXPECT_COLOR_NEAR(BackBufferPixel(16, 16), 0xFFFF0000, 1);
+  EXPECT_COLOR_NEAR(BackBufferPixel(3, 16), 0xFF00FF00, 1);
+  EXPECT_COLOR_NEAR(BackBufferPixel(16, 28), 0xFF00FF00, 1);
+  m_device->SetTexture(0, nullptr);
+  colour->Release();
+
+  // Depth 0.5 everywhere; references beyond the left edge compare against the border instead.
+  IDirect3DTexture9* depth = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, &depth, nullptr), D3D_OK);
+  IDirect3DTexture9* target = MakeTarget(16, 16, D3DFMT_A8R8G8B8);
+  IDirect3DSurface9 *depthSurface = nullptr, *targetSurface = nullptr;
+  depth->GetSurfaceLevel(0, &depthSurface);
+  target->GetSurfaceLevel(0, &targetSurface);
+  m_device->SetRenderTarget(0, targetSurface);
+  m_device->SetDepthStencilSurface(depthSurface);
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+  RestoreBackBuffer();
+  m_device->SetDepthStencilSurface(nullptr);
+  IDirect3DVertexDeclaration9* decl = CoordDeclaration(m_device);
+  m_device->SetTexture(0, depth);
+  struct Case {
+    DWORD border, address;
+    float u, ref;
+    D3DCOLOR expected;
+  } cases[] = {
+      {0xFFFFFFFF, D3DTADDRESS_BORDER, -0.5f, 0.75f, 0xFFFFFFFF},  // border depth 1.0: lit
+      {0xFFFFFFFF, D3DTADDRESS_BORDER, 0.5f, 0.75f, 0xFF000000},   // inside: the stored 0.5
+      {0x00000000, D3DTADDRESS_BORDER, -0.5f, 0.75f, 0xFF000000},  // border depth 0
+      {0xFFFFFFFF, D3DTADDRESS_CLAMP, -0.5f, 0.75f, 0xFF000000},   // clamping reads the edge texel
+  };
+  for (const Case& c : cases) {
+    m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+    m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+    m_device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, c.border);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    const float u = c.u, r = c.ref;
+    const CoordVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, u, 0.5f, r}, {7.5f, -0.5f, 0, 1, 0xFFFFFFFF, u, 0.5f, r},
+                                 {-0.5f, 7.5f, 0, 1, 0xFFFFFFFF, u, 0.5f, r},  {7.5f, -0.5f, 0, 1, 0xFFFFFFFF, u, 0.5f, r},
+                                 {7.5f, 7.5f, 0, 1, 0xFFFFFFFF, u, 0.5f, r},   {-0.5f, 7.5f, 0, 1, 0xFFFFFFFF, u, 0.5f, r}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(CoordVertex)), D3D_OK);
+    EXPECT_COLOR_NEAR(BackBufferPixel(4, 4) | 0xFF000000, c.expected, 1)
+        << "border " << Hex(c.border) << " address " << c.address << " u " << c.u;
+  }
+  m_device->SetTexture(0, nullptr);
+  m_device->SetVertexDeclaration(m_quadDecl);
+  decl->Release();
+  depthSurface->Release();
+  targetSurface->Release();
+  depth->Release();
+  target->Release();
+}
+
 TEST_F(Targets, MultisampledTargetResolvesThroughStretchRect) {
   IDirect3DSurface9 *ms = nullptr, *resolved = nullptr;
   ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &ms, nullptr), D3D_OK);

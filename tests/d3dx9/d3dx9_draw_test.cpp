@@ -162,6 +162,66 @@ TEST_F(D3DXDraw, ThreeDimensionalVariantsCompileOnTheDeviceAndDraw) {
   EXPECT_LE(ColorDistance(BackBuffer()[20 * kSize + 20], 0xFF0040FF), 1) << std::hex << BackBuffer()[20 * kSize + 20];
 }
 
+// A ps_3_0 read of a D24X8 texture through a comparison sampler answers Direct3D 9's depth test:
+// 1 where the reference is nearer than the stored depth, 0 where farther, and a reference beyond
+// 1.0 compares as 1.0.
+TEST_F(D3DXDraw, ComparisonSamplerReadsADepthTextureAsTheDepthTest) {
+  const char* text = R"(
+texture2D depth_map;
+float4 probe;  // u, v, reference
+sampler2DShadow DepthSampler = sampler_state
+{
+  Texture = <depth_map>;
+  AddressU = CLAMP;
+  AddressV = CLAMP;
+  MagFilter = POINT;
+  MinFilter = POINT;
+  MipFilter = NONE;
+};
+struct VIN { float3 p : POSITION; };
+struct VOUT { float4 p : POSITION; };
+VOUT VS(VIN v) { VOUT o; o.p = float4(v.p, 1); return o; }
+float4 PS(VOUT i) : COLOR0 { return tex2Dlod(DepthSampler, float4(probe.xy, probe.z, 0)).rrrr; }
+technique T { pass { VertexShader = compile vs_3_0 VS(); PixelShader = compile ps_3_0 PS();
+                     ZEnable = FALSE; CullMode = NONE; AlphaBlendEnable = FALSE; } }
+)";
+  ID3DXEffect* e = Make(text, false);
+  ASSERT_NE(e, nullptr);
+  // Left half of the map at depth 0.5, right half cleared to 1.0.
+  IDirect3DTexture9 *depth = nullptr, *colour = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, &depth, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &colour, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *depthSurface = nullptr, *colourSurface = nullptr, *backBuffer = nullptr, *backDepth = nullptr;
+  depth->GetSurfaceLevel(0, &depthSurface);
+  colour->GetSurfaceLevel(0, &colourSurface);
+  device_->GetRenderTarget(0, &backBuffer);
+  device_->GetDepthStencilSurface(&backDepth);
+  device_->SetRenderTarget(0, colourSurface);
+  device_->SetDepthStencilSurface(depthSurface);
+  const D3DRECT left{0, 0, 8, 16};
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+  device_->SetRenderTarget(0, backBuffer);
+  device_->SetDepthStencilSurface(backDepth);
+  ASSERT_EQ(e->SetTexture("depth_map", depth), S_OK);
+  struct Case {
+    float u, reference;
+    D3DCOLOR expected;
+  } cases[] = {{0.25f, 0.25f, 0xFFFFFFFF}, {0.25f, 0.75f, 0xFF000000}, {0.75f, 0.75f, 0xFFFFFFFF},
+               {0.75f, 1.5f, 0xFFFFFFFF}, {0.25f, 1.5f, 0xFF000000}};  // the back buffer keeps no alpha
+  for (const Case& c : cases) {
+    const D3DXVECTOR4 probe(c.u, 0.5f, c.reference, 0);
+    ASSERT_EQ(e->SetVector("probe", &probe), S_OK);
+    DrawQuad(e, "T");
+    const D3DCOLOR got = BackBuffer()[32 * kSize + 10];
+    EXPECT_LE(ColorDistance(got, c.expected), 1) << std::hex << got << " at u " << c.u << " reference " << c.reference;
+  }
+  device_->SetTexture(0, nullptr);
+  for (IUnknown* u : std::initializer_list<IUnknown*>{depthSurface, colourSurface, backBuffer, backDepth, depth, colour})
+    u->Release();
+}
+
 // The vector image effect's kind of pass: a vs_1_1 shader with out parameters writing PSIZE and
 // COLOR0 for the fixed-function pixel stages.
 TEST_F(D3DXDraw, PointShaderWritesSizeAndColourForTheFixedFunctionStages) {

@@ -27,6 +27,8 @@ class ScenarioContext {
   // Presents the frame begun so far (the next one starts cleared with the clear colour), renders
   // the scene into the new frame and reads the back buffer. False (and a MISS line) on failure.
   bool RenderFrame(IRenderer::IScene* scene);
+  // Reads the back buffer as it stands into the last frame. False (and a MISS line) on failure.
+  bool ReadBack();
   // Lines of the device's call trace during the last RenderScene equal to `line`.
   int TraceCount(const std::string& line) const;
   // The last frame read back, 0xAARRGGBB.

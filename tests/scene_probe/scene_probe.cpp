@@ -41,13 +41,20 @@ bool ScenarioContext::RenderFrame(IRenderer::IScene* scene) {
   if (SUCCEEDED(hr) && scene) hr = renderer->RenderScene(scene);
   trace_ = KvrD3D9GetCallLog();
   KvrD3D9EnableCallLog(FALSE);
+  char what[64];
+  std::snprintf(what, sizeof what, "frame 0x%08X", unsigned(hr));
+  Check(SUCCEEDED(hr), what);
+  return SUCCEEDED(hr) && ReadBack();
+}
+
+bool ScenarioContext::ReadBack() {
   frame_.assign(size_t(kWidth) * kHeight, 0);
   IDirect3DSurface9* back = nullptr;
-  if (SUCCEEDED(hr)) hr = hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  HRESULT hr = hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
   if (SUCCEEDED(hr)) hr = KvrD3D9ReadSurface(back, frame_.data(), kWidth * 4);
   if (back) back->Release();
   char what[64];
-  std::snprintf(what, sizeof what, "frame 0x%08X", unsigned(hr));
+  std::snprintf(what, sizeof what, "read back 0x%08X", unsigned(hr));
   Check(SUCCEEDED(hr), what);
   return SUCCEEDED(hr);
 }

@@ -213,15 +213,3 @@ TEST_F(SceneTest, RenderHandsTheActiveCameraToTheScene) {
   EXPECT_EQ(renderer.calls3D.back().name, "SetClearColor");
   camera->Release();
 }
-
-TEST_F(SceneTest, NodeKindsOfTheNextStepAnswerNotImplemented) {
-  ISkyBoxSceneNode* sky = reinterpret_cast<ISkyBoxSceneNode*>(&logger);
-  IVectorSceneNode* vector = reinterpret_cast<IVectorSceneNode*>(&logger);
-  IEmitter3DSceneNode* emitter = reinterpret_cast<IEmitter3DSceneNode*>(&logger);
-  EXPECT_EQ(scene->CreateSkyBox(&sky), E_NOTIMPL);
-  EXPECT_EQ(scene->CreateVectorNode("v", "data", &vector), E_NOTIMPL);
-  EXPECT_EQ(scene->CreateEmitter3DNode("e", "fire", &emitter), E_NOTIMPL);
-  EXPECT_EQ(sky, nullptr);
-  EXPECT_EQ(vector, nullptr);
-  EXPECT_EQ(emitter, nullptr);
-}

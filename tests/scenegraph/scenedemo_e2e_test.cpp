@@ -19,7 +19,7 @@ namespace {
 
 // The demo's pose and rates (tools/scenedemo/scenedemo.cpp).
 constexpr float kEyeX = -3.0f, kBoxX = -3.0f, kBoxZ = -10.0f, kHalf = 1.0f;
-constexpr float kYawRate = 0.5f, kTick = 0.02f, kFov = 0.785f, kAspect = 1.3333334f;
+constexpr float kYawRate = 0.5f, kMoveRate = 4.0f, kTick = 0.02f, kFov = 0.785f, kAspect = 1.3333334f;
 constexpr int kWidth = 800, kHeight = 600;
 
 std::string ReadText(const std::string& path) {
@@ -42,25 +42,27 @@ int RunDemo(const std::string& dir) {
   return std::system(command.c_str());
 }
 
-// The screen column of a world point on the y = 0 plane for the eye at (kEyeX, 0, 0) turned left
-// by `yaw` from looking down -z.
-float ProjectX(float x, float z, float yaw) {
-  const float dx = x - kEyeX, dz = z;
+// The screen column of a world point on the y = 0 plane for the eye turned left by `yaw` from
+// looking down -z and then moved `forward` units along its view.
+float ProjectX(float x, float z, float yaw, float forward) {
+  const float eyeX = kEyeX - forward * std::sin(yaw), eyeZ = -forward * std::cos(yaw);
+  const float dx = x - eyeX, dz = z - eyeZ;
   const float cameraX = dx * std::cos(yaw) - dz * std::sin(yaw);
   const float cameraZ = dx * std::sin(yaw) + dz * std::cos(yaw);
   const float xs = static_cast<float>(1.0 / std::tan(kFov / 2.0)) / kAspect;
   return (1.0f + xs * cameraX / -cameraZ) * kWidth / 2.0f;
 }
 
-// The box's left and right screen edges on the middle row, by the CPU projection.
-std::pair<float, float> ProjectedEdges(float yaw) {
+// The first and one past the last column of the box's run on the middle row by the CPU
+// projection, with pixel centres at whole coordinates as Direct3D 9 rasterises.
+std::pair<float, float> ProjectedEdges(float yaw, float forward) {
   float low = 1e9f, high = -1e9f;
   for (float x : {kBoxX - kHalf, kBoxX + kHalf})
     for (float z : {kBoxZ - kHalf, kBoxZ + kHalf}) {
-      const float column = ProjectX(x, z, yaw);
+      const float column = ProjectX(x, z, yaw, forward);
       low = std::min(low, column), high = std::max(high, column);
     }
-  return {low, high};
+  return {std::ceil(low), std::floor(high) + 1.0f};
 }
 
 // The first and one past the last column of the run of the middle row that is not background and
@@ -97,15 +99,16 @@ TEST(SceneDemo, TheBoxAheadTurnsAwayThenGrows) {
   for (const char* shot : {"/f1.png", "/f26.png", "/f51.png"})
     EXPECT_EQ(ReadText(first + shot), ReadText(second + shot)) << shot << " differs between two runs";
   // The first update steps no time (the demo's clock starts at its creation in that frame), so
-  // Left turns the camera during the updates of frames 2 to 25: 24 steps by shot 26. Within 3 px:
-  // the drawn box sits about 2 px right of this projection, which is still to be explained.
-  const auto expected1 = ProjectedEdges(0.0f), expected26 = ProjectedEdges(kYawRate * kTick * 24);
+  // Left turns the camera during the updates of frames 2 to 25: 24 steps by shot 26. Up is down
+  // from frame 26 on, so that frame's update has already moved the camera one step forward.
+  const auto expected1 = ProjectedEdges(0.0f, 0.0f);
+  const auto expected26 = ProjectedEdges(kYawRate * kTick * 24, kMoveRate * kTick);
   const auto drawn1 = DrawnEdges(first + "/f1.png", Middle(expected1));
   const auto drawn26 = DrawnEdges(first + "/f26.png", Middle(expected26));
   const auto drawn51 = DrawnEdges(first + "/f51.png", Middle(expected26));
-  EXPECT_NEAR(drawn1.first, expected1.first, 3.0f);
-  EXPECT_NEAR(drawn1.second, expected1.second, 3.0f);
-  EXPECT_NEAR(drawn26.first, expected26.first, 3.0f);
-  EXPECT_NEAR(drawn26.second, expected26.second, 3.0f);
+  EXPECT_NEAR(drawn1.first, expected1.first, 2.0f);
+  EXPECT_NEAR(drawn1.second, expected1.second, 2.0f);
+  EXPECT_NEAR(drawn26.first, expected26.first, 2.0f);
+  EXPECT_NEAR(drawn26.second, expected26.second, 2.0f);
   EXPECT_GT(drawn51.second - drawn51.first, drawn26.second - drawn26.first);
 }

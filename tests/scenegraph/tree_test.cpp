@@ -255,3 +255,69 @@ TEST_F(SceneTest, RenderOptionsRecurseAndNeedAnInstance) {
   child->Release();
   parent->Release();
 }
+
+// Long child and kind lists are indexed by id: order, lookups and removals must stay as in short
+// ones across that switch.
+TEST_F(SceneTest, LongListsKeepOrderAndLookups) {
+  IMeshSceneNode* parent = Cube("parent");
+  std::vector<IMeshSceneNode*> kids;
+  for (int i = 0; i < 40; ++i) {
+    kids.push_back(Cube(("k" + std::to_string(i)).c_str()));
+    kids.back()->DetachFromParent();
+    ASSERT_EQ(parent->AttachChild(kids.back()), S_OK);
+    ASSERT_EQ(parent->AttachChild(kids.back()), 1);  // already attached
+  }
+  for (int i = 1; i < 40; i += 2) ASSERT_EQ(parent->DetachChild(kids[i]), S_OK);
+  EXPECT_EQ(parent->DetachChild(kids[1]), 1);
+  ASSERT_EQ(parent->AttachChild(kids[1]), S_OK);  // back, at the end
+  std::vector<ISceneNode*> order;
+  ISceneNodeIterator* it = nullptr;
+  ASSERT_EQ(parent->GetChildIterator(&it), S_OK);
+  while (it->Next() == S_OK) {
+    void* child = nullptr;
+    ASSERT_EQ(it->Get(13, &child), S_OK);
+    order.push_back(static_cast<ISceneNode*>(child));
+    static_cast<ISceneNode*>(child)->Release();
+  }
+  it->Release();
+  std::vector<ISceneNode*> expected;
+  for (int i = 0; i < 40; i += 2) expected.push_back(kids[i]);
+  expected.push_back(kids[1]);
+  EXPECT_EQ(order, expected);
+  for (int i = 0; i < 40; ++i) {
+    IMeshSceneNode* found = nullptr;
+    EXPECT_EQ(scene->FindMeshNode(("k" + std::to_string(i)).c_str(), &found), i % 2 == 0 || i == 1 ? S_OK : E_FAIL) << i;
+    if (found != nullptr) found->Release();
+  }
+  for (IMeshSceneNode* kid : kids) kid->Release();
+  parent->Release();
+}
+
+// A first-person camera turns its own angles without updating its transform; a child updated
+// afterwards turns with the parent's current angles, as under a node given those angles.
+TEST_F(SceneTest, ChildFollowsAParentsAnglesChangedWithoutAnUpdate) {
+  IFPCameraSceneNode* camera = nullptr;
+  ASSERT_EQ(scene->CreateFPCamera("eye", &camera), S_OK);
+  IMeshSceneNode* child = Cube("child");
+  IMeshSceneNode* twin = Cube("twin");
+  IMeshSceneNode* pivot = Cube("pivot");
+  const Vector4 at = V(0, 0, -2);
+  for (IMeshSceneNode* node : {child, twin}) {
+    node->SetPosition(&at);
+    node->DetachFromParent();
+  }
+  ASSERT_EQ(camera->AttachChild(child), S_OK);
+  ASSERT_EQ(pivot->AttachChild(twin), S_OK);
+  child->UpdateTransform();
+  camera->Yaw(0.7f);
+  child->UpdateTransform();
+  Vector4 angles;
+  camera->GetRotation(&angles);
+  pivot->SetRotation(&angles);
+  EXPECT_VEC3_NEAR(WorldPosition(child), WorldPosition(twin).x, WorldPosition(twin).y, WorldPosition(twin).z, 0.0f);
+  EXPECT_GT(std::fabs(WorldPosition(child).x), 1.0f);
+  pivot->Release();
+  twin->Release();
+  child->Release();
+  camera->Release();
+}

@@ -11,6 +11,7 @@
 #include "C_KFT_FileFormat.h"
 #include "C_KMD_FileFormat.h"
 #include "C_KVG_FileFormat.h"
+#include "plugin_entry.h"
 
 namespace doubles {
 
@@ -410,6 +411,8 @@ std::vector<const DrawCall*> FakeRenderer::Calls(DrawKind kind) const {
 }
 
 HRESULT FakeRenderer::DrawSprites(uint32_t count, const SpriteFrameRecord* frames, const Rect* clip) {
+  spritesDrawn += count;
+  if (countOnly) return S_OK;
   DrawCall& call = Record(DrawKind::Sprites, clip);
   call.frames.assign(frames, frames + count);
   for (uint32_t i = 0; i < count; ++i) call.pivots.push_back(PivotOf(frames[i].head));
@@ -552,6 +555,18 @@ HRESULT FakeCore::GetFileSystem(IFileSystem** out) {
   if (fileSystem == nullptr) return E_FAIL;
   fileSystem->AddRef();
   return S_OK;
+}
+
+ISceneManagerFactory* StartScenesPlugin(FakeCore& core, FakeRenderer& renderer, FakeFileSystem& files,
+                                        FakeLogger& logger) {
+  core.renderer = &renderer;
+  core.fileSystem = &files;
+  void* main = nullptr;
+  if (FAILED(KVR_Scenes::ScenesPluginCreate(&main))) return nullptr;
+  auto* factory = static_cast<ISceneManagerFactory*>(main);
+  factory->SetCore(&core);
+  factory->SetLogger(&logger);
+  return SUCCEEDED(KVR_Scenes::ScenesPluginPostInit()) ? factory : nullptr;
 }
 
 }  // namespace doubles

@@ -16,6 +16,7 @@
 #include <IInputSystem.h>
 #include <ILogger.h>
 #include <IRenderer.h>
+#include <ISceneManagerFactory.h>
 
 #include "scene_doubles.h"
 
@@ -260,6 +261,9 @@ class FakeRenderer : public FakePlugin<IRenderer> {
                          const float* positions, uint32_t positionStream, IMesh** out) override;
   HRESULT SetClearColor(float r, float g, float b) override;
   HRESULT CreateInstance(IMesh* mesh, IInstance** out) override;
+  HRESULT CreateSimpleSkyInstance(IMesh* mesh, ISimpleSkyInstance** out) override;
+  HRESULT CreateSimpleSkyBox(ISimpleSkyBox** out) override;
+  HRESULT CreateVectorImageInstance3D(IVectorImage* image, IVectorImageInstance3D** out) override;
   HRESULT CreateLightSource(ILightSource** out) override;
   HRESULT CreateScene(IScene** out) override;
   HRESULT RenderScene(IScene* scene) override;
@@ -273,13 +277,19 @@ class FakeRenderer : public FakePlugin<IRenderer> {
   bool failCreateScene = false;
   bool failCreateMesh = false;
   bool failCreateLight = false;
-  bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged
+  bool failCreateSkyBox = false;
+  bool countOnly = false;  // benchmarks: 3D objects are made and counted, no call is logged, sprites counted
+  int64_t scenesRendered = 0;
+  int64_t spritesDrawn = 0;
 
   CallLog3D calls3D;
   // The 3D objects made, in order, not referenced (they may be gone).
   std::vector<FakeInstance*> instances;
   std::vector<FakeLightSource*> lights;
   std::vector<FakeScene*> scenes;
+  std::vector<FakeSkyInstance*> skyInstances;
+  std::vector<FakeSkyBox*> skyBoxes;
+  std::vector<FakeVectorInstance3D*> vectorInstances;
   // The names of the 3D log's calls, in order, optionally only those of one object.
   std::vector<std::string> CallNames3D(const void* object = nullptr) const;
 
@@ -362,5 +372,11 @@ class FakeCore : public ICore {
   std::vector<std::pair<std::string, int32_t>> statuses;  // ShowStatus's text and mode, in order
   int32_t refs = 1;
 };
+
+// The scenes plugin started through its exports on these doubles (the benchmarks' start; the
+// tests use ScenesPluginTest): the core hands out the renderer and the file system. The factory,
+// or null when the plugin did not start.
+ISceneManagerFactory* StartScenesPlugin(FakeCore& core, FakeRenderer& renderer, FakeFileSystem& files,
+                                        FakeLogger& logger);
 
 }  // namespace doubles

@@ -1,6 +1,7 @@
 #include "scene_doubles.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "doubles.h"
 
@@ -25,7 +26,27 @@ HRESULT AnswerOne(Interface* self, REFIID iid, REFIID own, void** out) {
   return S_OK;
 }
 
-// A scene membership: holds the scene and the member; its last release takes the member out.
+// QueryInterface of the instance kinds: IUnknown, the option interfaces the kind has, and its own.
+template <class Instance, class Own>
+HRESULT AnswerInstance(Instance* self, REFIID iid, REFIID own, void** out) {
+  *out = nullptr;
+  if (iid == IID_IUnknown) *out = static_cast<IUnknown*>(static_cast<IRenderer::IInstanceTransform*>(self));
+  else if (iid == IID_IRenderer_IInstanceTransform) *out = static_cast<IRenderer::IInstanceTransform*>(self);
+  else if (iid == IID_IRenderer_IInstanceVisible) *out = static_cast<IRenderer::IInstanceVisible*>(self);
+  else if (iid == IID_IRenderer_IInstanceCulling) *out = static_cast<IRenderer::IInstanceCulling*>(self);
+  else if (iid == own) *out = static_cast<Own*>(self);
+  if constexpr (std::is_base_of_v<IRenderer::IInstanceBase, Instance>) {
+    if (iid == IID_IRenderer_IInstanceFill) *out = static_cast<IRenderer::IInstanceFill*>(self);
+    else if (iid == IID_IRenderer_IInstanceFaceCull) *out = static_cast<IRenderer::IInstanceFaceCull*>(self);
+    else if (iid == IID_IRenderer_IInstanceBase) *out = static_cast<IRenderer::IInstanceBase*>(self);
+  }
+  if (*out == nullptr) return E_NOINTERFACE;
+  self->AddRef();
+  return S_OK;
+}
+
+// A membership in a scene or sky box: holds the container and the member; its last release
+// takes the member out.
 class Membership : public IUnknown {
  public:
   Membership(IUnknown* scene, IUnknown* member, std::list<IUnknown*>& members)
@@ -73,18 +94,7 @@ FakeInstance::~FakeInstance() {
 }
 
 HRESULT FakeInstance::QueryInterface(REFIID iid, void** out) {
-  *out = nullptr;
-  if (iid == IID_IUnknown) *out = static_cast<IUnknown*>(static_cast<IRenderer::IInstance*>(this));
-  else if (iid == IID_IRenderer_IInstanceTransform) *out = static_cast<IRenderer::IInstanceTransform*>(this);
-  else if (iid == IID_IRenderer_IInstanceVisible) *out = static_cast<IRenderer::IInstanceVisible*>(this);
-  else if (iid == IID_IRenderer_IInstanceCulling) *out = static_cast<IRenderer::IInstanceCulling*>(this);
-  else if (iid == IID_IRenderer_IInstanceFill) *out = static_cast<IRenderer::IInstanceFill*>(this);
-  else if (iid == IID_IRenderer_IInstanceFaceCull) *out = static_cast<IRenderer::IInstanceFaceCull*>(this);
-  else if (iid == IID_IRenderer_IInstanceBase) *out = static_cast<IRenderer::IInstanceBase*>(this);
-  else if (iid == IID_IRenderer_IInstance) *out = static_cast<IRenderer::IInstance*>(this);
-  else return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
+  return AnswerInstance<FakeInstance, IRenderer::IInstance>(this, iid, IID_IRenderer_IInstance, out);
 }
 
 ULONG FakeInstance::Release() { return ReleaseCounted(this); }
@@ -146,8 +156,79 @@ HRESULT FakeLightSource::Record(const char* name, std::vector<float> values) {
   return S_OK;
 }
 
+FakeSkyInstance::FakeSkyInstance(IRenderer::IMesh* mesh_) : mesh(mesh_) {
+  ++g_liveObjects;
+  mesh->AddRef();
+}
+
+FakeSkyInstance::~FakeSkyInstance() {
+  if (texture != nullptr) texture->Release();
+  mesh->Release();
+  --g_liveObjects;
+}
+
+HRESULT FakeSkyInstance::QueryInterface(REFIID iid, void** out) {
+  return AnswerInstance<FakeSkyInstance, IRenderer::ISimpleSkyInstance>(this, iid, IID_IRenderer_ISimpleSkyInstance,
+                                                                        out);
+}
+
+ULONG FakeSkyInstance::Release() { return ReleaseCounted(this); }
+
+HRESULT FakeSkyInstance::SetTransform(const float world4x3[12]) {
+  std::copy(world4x3, world4x3 + 12, transform);
+  return S_OK;
+}
+
+HRESULT FakeSkyInstance::SetTexture(IRenderer::ITexture2D* texture_) {
+  if (texture_ != nullptr) texture_->AddRef();
+  if (texture != nullptr) texture->Release();
+  texture = texture_;
+  ++textureSets;
+  return S_OK;
+}
+
+FakeSkyBox::FakeSkyBox() { ++g_liveObjects; }
+FakeSkyBox::~FakeSkyBox() { --g_liveObjects; }
+HRESULT FakeSkyBox::QueryInterface(REFIID iid, void** out) {
+  return AnswerOne<IRenderer::ISimpleSkyBox>(this, iid, IID_IRenderer_ISimpleSkyBox, out);
+}
+ULONG FakeSkyBox::Release() { return ReleaseCounted(this); }
+
+HRESULT FakeSkyBox::AddInstance(IRenderer::ISimpleSkyInstance* instance, IUnknown** handle) {
+  *handle = nullptr;
+  if (instance == nullptr) return E_FAIL;
+  *handle = new Membership(this, static_cast<IRenderer::IInstanceTransform*>(instance), faces);
+  return S_OK;
+}
+
+FakeVectorInstance3D::FakeVectorInstance3D(IRenderer::IVectorImage* image_) : image(image_) {
+  ++g_liveObjects;
+  image->AddRef();
+}
+
+FakeVectorInstance3D::~FakeVectorInstance3D() {
+  image->Release();
+  --g_liveObjects;
+}
+
+HRESULT FakeVectorInstance3D::QueryInterface(REFIID iid, void** out) {
+  return AnswerInstance<FakeVectorInstance3D, IRenderer::IVectorImageInstance3D>(
+      this, iid, IID_IRenderer_IVectorImageInstance3D, out);
+}
+
+ULONG FakeVectorInstance3D::Release() { return ReleaseCounted(this); }
+
+HRESULT FakeVectorInstance3D::SetTransform(const float world4x3[12]) {
+  std::copy(world4x3, world4x3 + 12, transform);
+  return S_OK;
+}
+
 FakeScene::FakeScene(CallLog3D* log) : log_(log) { ++g_liveObjects; }
-FakeScene::~FakeScene() { --g_liveObjects; }
+FakeScene::~FakeScene() {
+  SetParticles(0, nullptr);
+  if (skyBox != nullptr) skyBox->Release();
+  --g_liveObjects;
+}
 HRESULT FakeScene::QueryInterface(REFIID iid, void** out) {
   return AnswerOne<IRenderer::IScene>(this, iid, IID_IRenderer_IScene, out);
 }
@@ -176,6 +257,33 @@ HRESULT FakeScene::AddInstance(IRenderer::IInstance* instance, IUnknown** handle
 }
 
 HRESULT FakeScene::AddLight(IRenderer::ILightSource* light, IUnknown** handle) { return Add(light, lights, handle); }
+
+HRESULT FakeScene::AddVectorImageInstance3D(IRenderer::IVectorImageInstance3D* instance, IUnknown** handle) {
+  return Add(static_cast<IRenderer::IInstanceTransform*>(instance), vectors, handle);
+}
+
+HRESULT FakeScene::SetSkyBox(IUnknown* skyBox_) {
+  if (skyBox_ != nullptr) skyBox_->AddRef();
+  if (skyBox != nullptr) skyBox->Release();
+  skyBox = skyBox_;
+  ++skyBoxSets;
+  if (log_ != nullptr) log_->push_back({"SetSkyBox", {}, this});
+  return S_OK;
+}
+
+HRESULT FakeScene::SetParticles(uint32_t count, const IRenderer::BillboardRecord* records) {
+  if (count != 0 && records == nullptr) return E_POINTER;
+  particlesSet += count;
+  if (log_ == nullptr) return S_OK;
+  std::vector<IRenderer::BillboardRecord> kept(records, records + count);
+  for (const IRenderer::BillboardRecord& record : kept)
+    if (record.texture != nullptr) record.texture->AddRef();
+  for (const IRenderer::BillboardRecord& record : particles)
+    if (record.texture != nullptr) record.texture->Release();
+  particles.swap(kept);
+  particleCounts.push_back(count);
+  return S_OK;
+}
 
 }  // namespace doubles
 
@@ -210,10 +318,19 @@ HRESULT FakeRenderer::CreateMeshTexNormal(const uint32_t* const*, const uint32_t
   return MakeMesh(*this, "TexNormal", {positionStream, normalStream, texCoordStream}, out);
 }
 
-HRESULT FakeRenderer::CreateMeshTextured_1VB(const uint32_t* const*, const uint32_t*, uint32_t, const float*,
-                                             uint32_t positionStream, const float*, uint32_t texCoordStream,
-                                             IMesh** out) {
-  return MakeMesh(*this, "Textured_1VB", {positionStream, texCoordStream}, out);
+HRESULT FakeRenderer::CreateMeshTextured_1VB(const uint32_t* const* streams, const uint32_t* counts,
+                                             uint32_t indexCount, const float* positions, uint32_t positionStream,
+                                             const float* texCoords, uint32_t texCoordStream, IMesh** out) {
+  const HRESULT result = MakeMesh(*this, "Textured_1VB", {positionStream, texCoordStream}, out);
+  auto* mesh = static_cast<FakeRendererMesh*>(*out);
+  if (mesh == nullptr || countOnly) return result;
+  // Index streams 0 (positions) and 2 (texture coordinates); entries past their counts are skipped.
+  for (uint32_t i = 0; i < indexCount; ++i) {
+    const uint32_t p = streams[0][i], t = streams[2][i];
+    if (p < counts[0]) mesh->corners.push_back({positions[3 * p], positions[3 * p + 1], positions[3 * p + 2]});
+    if (t < counts[2]) mesh->texCoords.push_back({texCoords[2 * t], texCoords[2 * t + 1]});
+  }
+  return result;
 }
 
 HRESULT FakeRenderer::CreateMeshPure(const uint32_t* const*, const uint32_t*, uint32_t, const float*,
@@ -231,6 +348,33 @@ HRESULT FakeRenderer::CreateInstance(IMesh* mesh, IInstance** out) {
   if (mesh == nullptr) return E_FAIL;
   FakeInstance* instance = new FakeInstance(mesh, countOnly ? nullptr : &calls3D);
   if (!countOnly) instances.push_back(instance);
+  *out = instance;
+  return S_OK;
+}
+
+HRESULT FakeRenderer::CreateSimpleSkyInstance(IMesh* mesh, ISimpleSkyInstance** out) {
+  *out = nullptr;
+  if (mesh == nullptr) return E_FAIL;
+  FakeSkyInstance* instance = new FakeSkyInstance(mesh);
+  if (!countOnly) skyInstances.push_back(instance);
+  *out = instance;
+  return S_OK;
+}
+
+HRESULT FakeRenderer::CreateSimpleSkyBox(ISimpleSkyBox** out) {
+  *out = nullptr;
+  if (failCreateSkyBox) return E_FAIL;
+  FakeSkyBox* skyBox = new FakeSkyBox();
+  skyBoxes.push_back(skyBox);
+  *out = skyBox;
+  return S_OK;
+}
+
+HRESULT FakeRenderer::CreateVectorImageInstance3D(IVectorImage* image, IVectorImageInstance3D** out) {
+  *out = nullptr;
+  if (image == nullptr) return S_OK;
+  FakeVectorInstance3D* instance = new FakeVectorInstance3D(image);
+  vectorInstances.push_back(instance);
   *out = instance;
   return S_OK;
 }
@@ -254,7 +398,8 @@ HRESULT FakeRenderer::CreateScene(IScene** out) {
 }
 
 HRESULT FakeRenderer::RenderScene(IScene* scene) {
-  calls3D.push_back({"RenderScene", {}, scene});
+  ++scenesRendered;
+  if (!countOnly) calls3D.push_back({"RenderScene", {}, scene});
   return S_OK;
 }
 

@@ -1,6 +1,6 @@
-// What a player sees of the scenes plugin's 2D resources: an image from an archive drawn with
-// ITexture::DrawEx and a kft font's text, read back from the real GL device through the core's
-// screenshot switch (offscreen).
+// What a player sees of the scenes plugin's resources: an image from an archive drawn with
+// ITexture::DrawEx, a kft font's text and a kvg polygon on a vector node of a 3D scene, read back
+// from the real GL device through the core's screenshot switch (offscreen).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,6 +28,10 @@ constexpr float kTextScale = 10.0f;
 
 ITexture* g_texture = nullptr;
 IFont* g_font = nullptr;
+ISceneManager* g_scene = nullptr;
+ICameraSceneNode* g_camera = nullptr;
+IVectorSceneNode* g_sign = nullptr;
+constexpr uint32_t kSignColour = 0x30C060;  // 0xRRGGBB
 
 uint8_t ImageByte(int x, int y, int channel) {
   const uint8_t rgb[3] = {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 3), 160};
@@ -56,11 +60,24 @@ void DrawText() {
   g_font->DrawText("AB", kTextX, kTextY, white, 255, kTextScale, 0.0f, nullptr);
 }
 
+void DrawScene() {
+  g_scene->Update(0.0f);
+  g_scene->Render();
+}
+
+template <class Interface>
+void ReleaseAndClear(Interface*& pointer) {
+  if (pointer != nullptr) pointer->Release();
+  pointer = nullptr;
+}
+
 // The engine closes the plugins when its loop ends; the game lets go of its resources before.
 void ReleaseResources() {
-  if (g_texture != nullptr) g_texture->Release();
-  if (g_font != nullptr) g_font->Release();
-  g_texture = nullptr, g_font = nullptr;
+  ReleaseAndClear(g_texture);
+  ReleaseAndClear(g_font);
+  ReleaseAndClear(g_sign);
+  ReleaseAndClear(g_camera);
+  ReleaseAndClear(g_scene);
 }
 
 // The frame the engine presented second, as RGBA.
@@ -81,8 +98,11 @@ class EngineRun {
  public:
   explicit EngineRun(const std::string& name) : shotPath_(name + ".png"), zip_(name + ".zip") {
     const uint8_t version[4] = {1, 0, 0, 0};
+    ff_fixtures::KvgBuilder square;
+    square.Header(1).Polygon(kSignColour, {-1, -1, 1, -1, 1, 1, -1, 1});
     ok_ = ff_fixtures::WriteZip(zip_, {{"cursor.png", OpaquePng(), true},
-                                       {"DrunkC_18.kft", ff_fixtures::Kft(256, 4, version), true}});
+                                       {"DrunkC_18.kft", ff_fixtures::Kft(256, 4, version), true},
+                                       {"sign.kvg", square.Bytes(), true}});
     std::remove(shotPath_.c_str());
     setenv("KVR_FRAMES", "2", 1);
     setenv("KVR_FRAME_MS", "0", 1);
@@ -95,6 +115,7 @@ class EngineRun {
     factory_ = static_cast<ISceneManagerFactory*>(plugin);
     ok_ = ok_ && SUCCEEDED(factory_->GetResourceManager(&resources));
   }
+  ISceneManagerFactory* Factory() const { return factory_; }
   bool Ok() const { return ok_; }
   std::string Entry(const char* entry) const { return zip_ + ";" + entry; }
 
@@ -181,4 +202,28 @@ TEST(ScenesDrawing, FontTextStaysInsideItsMeasuredBox) {
     }
   EXPECT_GT(lit, 0);
   EXPECT_EQ(outside, 0);
+}
+
+TEST(ScenesDrawing, AVectorNodeShowsItsPolygonWhereItStands) {
+  EngineRun run("scenes_draw_vector3d");
+  ASSERT_TRUE(run.Ok());
+  ASSERT_EQ(run.resources->Load(run.Entry("sign.kvg").c_str(), "sign", nullptr), S_OK);
+  ASSERT_EQ(run.Factory()->CreateScene("signs", &g_scene), S_OK);
+  ASSERT_EQ(g_scene->CreateVectorNode("sign", "sign", &g_sign), S_OK);
+  ASSERT_EQ(g_scene->CreateCamera("eye", &g_camera), S_OK);
+  // The square (-1, -1)-(1, 1) at (0.5, 0.25, 0), seen from 5 units in front of it.
+  const KVR_Scenes::Vector4 at(0.5f, 0.25f, 0.0f, 1.0f), eye(0.5f, 0.25f, 5.0f, 1.0f);
+  g_sign->SetPosition(&at);
+  g_camera->SetPosition(&eye);
+  g_camera->LookAt(&at);
+  g_scene->SetActiveCamera(g_camera);
+  Shot shot;
+  run.Run(DrawScene, shot);
+  run.Close();
+  ASSERT_NE(shot.pixels, nullptr);
+  const uint8_t expected[3] = {kSignColour >> 16, kSignColour >> 8 & 0xFF, kSignColour & 0xFF};
+  const uint8_t* centre = shot.At(shot.width / 2, shot.height / 2);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], expected[c], 3) << "channel " << c;
+  // The square spans 2 / 5 of the view's depth-1 height: about 145 px either side at 600 px.
+  EXPECT_FALSE(Shot::Same(shot.At(shot.width / 2 + 200, shot.height / 2), expected));
 }

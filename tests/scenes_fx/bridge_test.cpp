@@ -14,6 +14,7 @@
 #include "Particles/GlowFileIO.h"
 #include "Particles/GlowKVRGraphics.h"
 #include "Particles/GlowTexture.h"
+#include "SceneGraph/SceneManager.h"
 #include "SceneManagerFactory.h"
 #include "TextureManager.h"
 #include "C_ZIP_FileSystem.h"
@@ -156,6 +157,61 @@ TEST_F(BridgeTest, CellsShowTheWholeTextureWithTheParticleColourAndBlend) {
   const doubles::FakeTexture* white = renderer.created.back();
   EXPECT_EQ(records[0].texture, white);
   EXPECT_EQ(white->pixels, std::vector<uint8_t>(4, 255));
+  delete texture;
+}
+
+// In a scene manager's particle pass a quad becomes a billboard of that manager: its centre,
+// its edge lengths as floats, its angle, colour and blend, and one texture reference.
+TEST_F(BridgeTest, InASceneManagersPassQuadsBecomeBillboardsHoldingTheirTexture) {
+  ISceneManager* scene = nullptr;
+  ASSERT_EQ(factory->CreateScene("s", &scene), S_OK);
+  auto* manager3D = dynamic_cast<KVR_Scenes::SceneManager*>(scene);
+  auto* main = KVR_Scenes::SceneManagerFactory::GetInstance();
+  main->m_b3DParticles = 1;
+  main->m_pParticleSceneManager = manager3D;
+
+  std::vector<uint8_t> pixels;
+  ITexture* texture = Texture(2, 2, pixels);
+  IRenderer::ITexture2D* own = static_cast<GlowParticles::GlowTexture*>(texture)->Resource()->GetRendererTexturePtr();
+  const int32_t before = Refs(own);
+  device->SetTexture(0, texture);
+  device->SetBlendMode(4, 1);
+  Quad quad = {{{0, 10}, {10, 0}, {20, 10}, {10, 20}}};
+  quad.colour = 0x80402010;
+  auto buffer = Buffer({quad, Square(1, 2, 1.3f, 2.2f)});
+  device->DrawQuads(buffer.get(), 0, 2, 0);
+  EXPECT_TRUE(manager->QueuedFrames().empty());
+  const auto& records = manager3D->Billboards();
+  ASSERT_EQ(records.size(), 2u);
+  const IRenderer::BillboardRecord& r = records[0];
+  EXPECT_EQ(r.x, 10.0f);
+  EXPECT_EQ(r.y, 10.0f);
+  EXPECT_EQ(r.z, 0.0f);
+  EXPECT_FLOAT_EQ(r.width, std::sqrt(200.0f));
+  EXPECT_FLOAT_EQ(r.height, std::sqrt(200.0f));
+  EXPECT_NEAR(r.angle, -0.78539816f, 1e-5f);
+  EXPECT_FLOAT_EQ(r.r, 0x10 / 255.0f);
+  EXPECT_FLOAT_EQ(r.a, 0x80 / 255.0f);
+  EXPECT_EQ(r.additive, 1);
+  EXPECT_EQ(r.texture, own);
+  // Small quads keep their size: 0.3 by 0.2.
+  EXPECT_NEAR(records[1].width, 0.3f, 1e-6f);
+  EXPECT_NEAR(records[1].height, 0.2f, 1e-6f);
+  EXPECT_EQ(Refs(own), before + 2);
+
+  // Without a texture the white one stands in, referenced as well.
+  device->SetTexture(0, nullptr);
+  device->DrawQuads(buffer.get(), 0, 1, 0);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].texture, renderer.created.back());
+  EXPECT_EQ(records[2].additive, 1);
+
+  main->m_b3DParticles = 0;
+  main->m_pParticleSceneManager = nullptr;
+  // The manager's next update and its teardown release the references.
+  scene->Update(0.0f);
+  EXPECT_EQ(Refs(own), before);
+  scene->Release();
   delete texture;
 }
 

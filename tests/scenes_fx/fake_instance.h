@@ -1,4 +1,5 @@
-// A particle instance that records what the 2D emitter asks of it, for the emitter's own logic.
+// A particle instance that records what a 2D emitter or a scene emitter node asks of it, for
+// their own logic.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace fx {
 
-// Records what the 2D emitter asks of its instance; it has particles while `particles` is set.
+// Records what its emitter asks of it; it has particles while `particles` is set.
 class FakeInstance : public GlowParticles::IGlowParticleEmitter {
  public:
   struct Step {
@@ -28,10 +29,13 @@ class FakeInstance : public GlowParticles::IGlowParticleEmitter {
   }
   void UpdateInPlace(float, float) override {}
   void MoveParticles(float time, float dt) override { calls.push_back({"MoveParticles", time, dt, 0, 0}); }
-  bool IsVolume() override { return false; }
+  bool IsVolume() override { return volume; }
   const char* GetName() override { return nullptr; }
   void SetOrientation(const float[3][4]) override {}
-  void SetTransform(const float[3][4]) override {}
+  void SetTransform(const float rows[3][4]) override {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) transform[i][j] = rows[i][j];
+  }
   void SetGlobalVelocity(float, float, float) override {}
   void GetGlobalVelocity(float*, float*, float*) override {}
   void SetColor(float r, float g, float b, float a) override { colour[0] = r, colour[1] = g, colour[2] = b, colour[3] = a; }
@@ -41,8 +45,8 @@ class FakeInstance : public GlowParticles::IGlowParticleEmitter {
   bool HasParticles() override { return particles; }
   int GetParticleCount() override { return particles ? 1 : 0; }
   void AddCollider(GlowParticles::IGlowCollider*) override {}
-  void SetOffset(float, float, float) override {}
-  void GetOffset(float*, float*, float*) override {}
+  void SetOffset(float x, float y, float z) override { offset[0] = x, offset[1] = y, offset[2] = z; }
+  void GetOffset(float* x, float* y, float* z) override { *x = offset[0], *y = offset[1], *z = offset[2]; }
   void SetScale(float value) override { scale = value; }
   float GetScale() override { return scale; }
   void SetEmitCallback(GlowParticles::GlowEmitCallback, void*) override {}
@@ -64,6 +68,9 @@ class FakeInstance : public GlowParticles::IGlowParticleEmitter {
 
   std::vector<Step> calls;
   bool particles = true;
+  bool volume = false;
+  float offset[3] = {0, 0, 0};
+  float transform[3][4] = {};
   bool throwOnRender = false;
   float colour[4] = {0.5f, 0.25f, 1.0f, 1.0f};
   float scale = 1;

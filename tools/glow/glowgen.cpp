@@ -1,21 +1,30 @@
-// glowgen: writes the game's six glow effect files (shapes drawn procedurally, PNG-encoded).
-//   glowgen --out DIR
+// glowgen: writes the game's six glow effect files (shapes drawn procedurally, PNG-encoded), or
+// the volume test effect of the scene demo.
+//   glowgen --out DIR | --volume FILE
 #include "game_effects.h"
 #include "png_image.h"
+#include "volume_effect.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string out = ".";
+    std::string out = ".", volume;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--out") && i + 1 < argc) {
             out = argv[++i];
+        } else if (!strcmp(argv[i], "--volume") && i + 1 < argc) {
+            volume = argv[++i];
         } else {
-            fprintf(stderr, "usage: glowgen --out DIR\n");
+            fprintf(stderr, "usage: glowgen --out DIR | --volume FILE\n");
             return 2;
         }
+    }
+    if (!volume.empty()) {
+        if (GlowTools::WriteFileBytes(volume, GlowTools::WriteGlowFile(GlowTools::VolumeTestEffect()))) return 0;
+        fprintf(stderr, "glowgen: cannot write %s\n", volume.c_str());
+        return 1;
     }
     for (const GlowTools::GameEffect& effect : GlowTools::GameEffects()) {
         std::string path = out + "/" + effect.fileName;

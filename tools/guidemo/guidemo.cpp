@@ -14,10 +14,9 @@
 #include <IKVRGUIListBox.h>
 #include <ISceneManagerFactory.h>
 
-#include <cstdio>
 #include <string>
 
-extern "C" HRESULT GetEngine(IEngine** out);
+#include "demo_entry.h"
 
 namespace {
 
@@ -110,20 +109,5 @@ void OnDestroy() {
 }  // namespace
 
 int main() {
-  if (FAILED(GetEngine(&g_engine))) {
-    std::fprintf(stderr, "guidemo: no engine\n");
-    return 1;
-  }
-  g_engine->SetCallback(ENGINE_CALLBACK_CREATE, OnCreate);
-  g_engine->SetCallback(ENGINE_CALLBACK_DESTROY, OnDestroy);
-  g_engine->SetCallback(ENGINE_CALLBACK_UPDATE, OnUpdate);
-  g_engine->SetCallback(ENGINE_CALLBACK_DRAW, OnDraw);
-  const RenderSettings settings = {800, 600, 32, 0, 0, 1};
-  int status = 0;
-  if (g_engine->Initialize(0, "KivarEngine GUI demo", settings, 33, "guidemo.log", 0) < 0)
-    status = 1;
-  else if (FAILED(g_engine->Run()))
-    status = 1;
-  g_engine->Release();
-  return status;
+  return RunDemo("guidemo", "KivarEngine GUI demo", "guidemo.log", {OnCreate, OnUpdate, OnDraw, OnDestroy}, &g_engine);
 }

@@ -51,9 +51,11 @@ std::string BoxKmd(const Entity& entity) {
   return ff_fixtures::CubeKmd(kmd);
 }
 
-std::string TexturePng(uint32_t argb, int size) {
+std::string SplitTexturePng(uint32_t leftArgb, uint32_t rightArgb, int size) {
   std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
   for (size_t i = 0; i < pixels.size(); i += 4) {
+    const bool left = static_cast<int>((i / 4) % static_cast<size_t>(size)) < size / 2;
+    const uint32_t argb = left ? leftArgb : rightArgb;
     pixels[i] = static_cast<uint8_t>(argb >> 16), pixels[i + 1] = static_cast<uint8_t>(argb >> 8);
     pixels[i + 2] = static_cast<uint8_t>(argb), pixels[i + 3] = static_cast<uint8_t>(argb >> 24);
   }
@@ -62,6 +64,23 @@ std::string TexturePng(uint32_t argb, int size) {
       [](void* context, void* data, int length) { static_cast<std::string*>(context)->append(static_cast<char*>(data), length); },
       &png, size, size, 4, pixels.data(), size * 4);
   return png;
+}
+
+std::string TexturePng(uint32_t argb, int size) { return SplitTexturePng(argb, argb, size); }
+
+const std::vector<SkyFace>& SkyFaces() {
+  static const std::vector<SkyFace> faces = {
+      {"skybox_top", 0xFFE0E0E0u, 0xFFE0E0E0u},   {"skybox_bottom", 0xFF404040u, 0xFF404040u},
+      {"skybox_front", 0xFFC02020u, 0xFF20C0C0u}, {"skybox_back", 0xFF2040C0u, 0xFF2040C0u},
+      {"skybox_left", 0xFF20A040u, 0xFF20A040u},  {"skybox_right", 0xFFC0A020u, 0xFFC0A020u},
+  };
+  return faces;
+}
+
+std::vector<std::pair<std::string, std::string>> SkyFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const SkyFace& face : SkyFaces()) files.emplace_back(std::string(face.name) + ".png", SplitTexturePng(face.left, face.right, 16));
+  return files;
 }
 
 std::vector<std::pair<std::string, std::string>> SceneFiles(const Options& options) {
@@ -96,7 +115,14 @@ Options TwoBoxesAndALight() {
 
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<ff_fixtures::ZipEntry> entries;
-  for (const auto& file : files) entries.push_back({file.first, file.second, true});
+  for (const auto& file : files) {
+    entries.push_back({file.first, file.second, true});
+    // The material manager asks Exists for "<zip>;textures\<name>", which matches whole entry
+    // names, and then opens the texture by its last backslash part, which finds the root entry.
+    const std::string& name = file.first;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+      entries.push_back({"textures\\" + name, file.second, true});
+  }
   return ff_fixtures::WriteZip(path, entries);
 }
 

@@ -36,6 +36,8 @@ std::string WriteKsc(const Options& options);
 std::string BoxKmd(const Entity& entity);
 std::string TextureName(const Entity& entity);
 std::string TexturePng(uint32_t argb, int size = 8);
+// Its left half one colour, its right half another.
+std::string SplitTexturePng(uint32_t leftArgb, uint32_t rightArgb, int size = 8);
 
 // The files of a scene: "scene.ksc", "<name>.kmd" and "<name>.png" for each mesh, all at the
 // root (archive lookups take the last backslash part of a path).
@@ -44,7 +46,17 @@ std::vector<std::pair<std::string, std::string>> SceneFiles(const Options& optio
 // The demo's and the tests' scene: two boxes ahead of the origin and a light between them.
 Options TwoBoxesAndALight();
 
-// A zip or a folder of the files; false when it cannot be written.
+// The sky demo's six face textures, in the sky box's side order: a flat colour each, except the
+// front face, whose left and right halves (image columns) differ. Colours 0xAARRGGBB.
+struct SkyFace {
+  const char* name;  // the texture's name; its file is name + ".png"
+  uint32_t left, right;
+};
+const std::vector<SkyFace>& SkyFaces();
+std::vector<std::pair<std::string, std::string>> SkyFiles();
+
+// A zip or a folder of the files; false when it cannot be written. A zip also holds each texture
+// as "textures\<name>", the name the material manager's existence test looks for.
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
 bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
 

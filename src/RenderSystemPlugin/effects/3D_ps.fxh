@@ -29,8 +29,11 @@ PS_OM_LINK _3D_PS(VS_PS_LINK input
   float depth = input.depth.y;
   // The base-2 exponent of the depth, as frexp gives it.
   float exponent = floor(log2(depth)) + 1;
-  output.color.r = depth + SM_CUBE_TEXTURE_DEPTH_BIAS * exponent +
-                   0.5 * SM_CUBE_TEXTURE_SLOPE_SCALE_DEPTH_BIAS * (abs(ddx(depth)) + abs(ddy(depth)));
+  // Stored as a fraction of the pass's far distance, so the faces' clear value 1.0 means no
+  // caster nearer than the far distance; the bias is computed on the world-unit depth.
+  output.color.r = (depth + SM_CUBE_TEXTURE_DEPTH_BIAS * exponent +
+                    0.5 * SM_CUBE_TEXTURE_SLOPE_SCALE_DEPTH_BIAS * (abs(ddx(depth)) + abs(ddy(depth)))) /
+                   sm_cube_zf;
 #endif
 #else
 #if lighting_model >= LIGHTING_MODEL_LAMBERT

@@ -64,12 +64,15 @@ sampler2D SimpleSkyBoxTextureSampler = sampler_state
   MaxAnisotropy = 16;
 };
 
-sampler2D ShadowMapSmpler = sampler_state
+// The depth comparison of the D24X8 map (1 lit, 0 shadowed). Outside the rectangle the map was
+// fitted to, the border depth 1.0 answers "no caster" instead of the caster depth at its edge.
+sampler2DShadow ShadowMapSmpler = sampler_state
 {
   Texture = <_2D_shadow_map>;
-  AddressU = CLAMP;
-  AddressV = CLAMP;
-  AddressW = CLAMP;
+  AddressU = BORDER;
+  AddressV = BORDER;
+  AddressW = BORDER;
+  BorderColor = 0xFFFFFFFF;
   MagFilter = LINEAR;
   MinFilter = LINEAR;
   MipFilter = NONE;

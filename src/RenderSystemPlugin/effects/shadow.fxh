@@ -46,7 +46,8 @@ float ShadowCubeTap(float3 p, float z, float ma, int axis, float2x2 rot, int i)
 float ShadowCube(float3 p, float2x2 rot)
 {
   float ma = max(abs(p.x), max(abs(p.y), abs(p.z)));
-  float z = ma;
+  // The cube map holds depth as a fraction of the far distance (1.0: no caster).
+  float z = min(ma / sm_cube_zf, 1);
   int axis = (int)(texCUBElod(CubeFaceSampler, float4(p, 0)).a * 255.0 / 2.0);
   if (axis < 0 || axis > 2) return 0;
   float sum = 0;

@@ -18,6 +18,9 @@
 
 class CInstance;
 
+// Keeps the result of one step of a sequence; a failure is reported and stops the sequence.
+bool ReportedFailure(ILogger* logger, HRESULT& hr, HRESULT result, const char* message);
+
 class CRenderPath {
  public:
   class CDrawList {
@@ -81,7 +84,9 @@ class CRenderPath {
   // step; the first failure of a lit list goes to litResult, and the later passes still run.
   HRESULT RenderLightPasses(HRESULT& litResult);
   HRESULT SetLightParameters(UINT slot, CKVRRenderer::CD3D9LightSource* light, bool castShadow);
-  // The shadow map passes: nothing to shadow yet (S_OK, nothing drawn).
+  // The shadow map of a directional light (a 2D depth map) or a point light (cube faces of
+  // depth as a fraction of the pass's far distance). S_FALSE when nothing was drawn: no caster,
+  // a degenerate fit, or every cube face left out; the light then lights without its map.
   HRESULT Render2DShadowMap(CKVRRenderer::CD3D9LightSource* light);
   HRESULT RenderCubeShadowMap(CKVRRenderer::CD3D9LightSource* light);
 
@@ -106,5 +111,8 @@ class CRenderPath {
   HRESULT SetLight(UINT slot, LightType type, const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float range,
                    const float attenuation[3], const D3DXVECTOR3& diffuse, const D3DXVECTOR3& specular,
                    bool castShadow);
+  // After a shadow map, whether it succeeded or not: the stored viewport, the camera and the
+  // current targets. The first failure comes back; every restore is tried.
   HRESULT RestoreAfterShadowMap(const D3DVIEWPORT9& viewport);
+  HRESULT BindShadowMaps();
 };

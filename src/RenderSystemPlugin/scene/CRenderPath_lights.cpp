@@ -24,13 +24,6 @@ Light* NextShadowCaster(LightIterator& cursor, LightIterator end, LightType type
   return nullptr;
 }
 
-// Keeps the result of one step of a sequence; a failure is reported and stops the sequence.
-bool Failed(ILogger* logger, HRESULT& hr, HRESULT result, const char* message) {
-  hr = result;
-  if (FAILED(hr)) KVR_REPORT(logger, LOG_ERROR, hr, "%s", message);
-  return FAILED(hr);
-}
-
 }  // namespace
 
 HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
@@ -40,7 +33,7 @@ HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& posi
   const CEffect_SkyBox& h = r.effect_SkyBox;
   ID3DXEffect* e = h.effect;
   HRESULT hr;
-  auto failed = [&](HRESULT result, const char* message) { return Failed(r.GetLogger(), hr, result, message); };
+  auto failed = [&](HRESULT result, const char* message) { return ReportedFailure(r.GetLogger(), hr, result, message); };
   if (failed(e->SetInt(h.light_type[slot], INT(type)), "failure to set light type")) return hr;
   if (type == LIGHT_TYPE_POINT) {
     D3DXVECTOR3 viewPosition;
@@ -71,24 +64,39 @@ HRESULT CRenderPath::SetLightParameters(UINT slot, Light* light, bool castShadow
                   light->specular, castShadow);
 }
 
-HRESULT CRenderPath::Render2DShadowMap(Light*) { return S_OK; }
-HRESULT CRenderPath::RenderCubeShadowMap(Light*) { return S_OK; }
+bool ReportedFailure(ILogger* logger, HRESULT& hr, HRESULT result, const char* message) {
+  hr = result;
+  if (FAILED(hr)) KVR_REPORT(logger, LOG_ERROR, hr, "%s", message);
+  return FAILED(hr);
+}
 
-// After a shadow map: the viewport, the camera, the current targets and the shadow bindings.
 HRESULT CRenderPath::RestoreAfterShadowMap(const D3DVIEWPORT9& viewport) {
   CKVRRenderer& r = *scene->Renderer();
   IDirect3DDevice9* device = r.GetDevice();
   const CEffect_SkyBox& h = r.effect_SkyBox;
   ID3DXEffect* e = h.effect;
+  HRESULT first = S_OK, hr;
+  auto restore = [&](HRESULT result, const char* message) {
+    if (ReportedFailure(r.GetLogger(), hr, result, message) && SUCCEEDED(first)) first = hr;
+  };
+  // The targets first: a viewport is checked against the target it is set on.
+  restore(device->SetRenderTarget(0, *r.active_color_surface), "failure to set render target");
+  restore(device->SetDepthStencilSurface(*r.active_depth_surface), "failure to set depth stencil");
+  restore(device->SetViewport(&viewport), "failure to restore viewport");
+  restore(e->SetMatrix(h.view_matrix, &scene->view), "failure to set view matrix");
+  restore(e->SetMatrix(h.projection_matrix, &scene->projection), "failure to set projection matrix");
+  return first;
+}
+
+// The shadow maps, their sizes and the filter scale for the lit lists.
+HRESULT CRenderPath::BindShadowMaps() {
+  CKVRRenderer& r = *scene->Renderer();
+  const CEffect_SkyBox& h = r.effect_SkyBox;
+  ID3DXEffect* e = h.effect;
   const INT size2D[2] = {r._2D_sm_res[0], r._2D_sm_res[1]};
   HRESULT hr;
-  auto failed = [&](HRESULT result, const char* message) { return Failed(r.GetLogger(), hr, result, message); };
-  if (failed(device->SetViewport(&viewport), "failure to restore viewport") ||
-      failed(e->SetMatrix(h.view_matrix, &scene->view), "failure to set view matrix") ||
-      failed(e->SetMatrix(h.projection_matrix, &scene->projection), "failure to set projection matrix") ||
-      failed(device->SetRenderTarget(0, *r.active_color_surface), "failure to set render target") ||
-      failed(device->SetDepthStencilSurface(*r.active_depth_surface), "failure to set depth stencil") ||
-      failed(e->SetTexture(h._2D_shadow_map, r.shadow_map_2D_depth), "failure to set 2D shadow map") ||
+  auto failed = [&](HRESULT result, const char* message) { return ReportedFailure(r.GetLogger(), hr, result, message); };
+  if (failed(e->SetTexture(h._2D_shadow_map, r.shadow_map_2D_depth), "failure to set 2D shadow map") ||
       failed(e->SetIntArray(h._2D_sm_res, size2D, 2), "failure to set 2D shadow map resolution") ||
       failed(e->SetFloat(h.sm_filter_scale, r.sm_filter_scale), "failure to set 2D shadow map filter scale") ||
       failed(e->SetTexture(h.cube_shadow_map, r.cube_shadow_map), "failure to set cube shadow map") ||
@@ -126,8 +134,18 @@ HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
           KVR_REPORT(r.GetLogger(), LOG_ERROR, result, "failure to get viewport");
           return result;
         }
-        if (FAILED(result = directional ? Render2DShadowMap(light) : RenderCubeShadowMap(light))) return result;
-        if (FAILED(result = RestoreAfterShadowMap(viewport))) return result;
+        const HRESULT pass = directional ? Render2DShadowMap(light) : RenderCubeShadowMap(light);
+        // The shadow pass's targets, viewport and matrices never outlive it, failed or not.
+        const HRESULT restored = RestoreAfterShadowMap(viewport);
+        if (FAILED(pass)) return pass;
+        if (FAILED(result = restored) || FAILED(result = BindShadowMaps())) return result;
+        // Nothing drawn: the map holds another light's or scene's depths, so it is not read.
+        if (pass == S_FALSE) {
+          const CEffect_SkyBox& h = r.effect_SkyBox;
+          if (FAILED(result = h.effect->SetBool(h.cast_shadow[0], false)))
+            KVR_REPORT(r.GetLogger(), LOG_ERROR, result, "failure to set shadow casting");
+          result = S_OK;
+        }
       }
     }
     // Every other enabled light, in list order, shadow casters of a switched-off kind included.

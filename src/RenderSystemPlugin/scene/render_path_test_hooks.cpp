@@ -83,3 +83,14 @@ HRESULT CRendererTestHooks::ReadDrawCall(IRenderer::IScene* given, uint32_t list
   }
   return S_OK;
 }
+
+HRESULT CRendererTestHooks::ReadShadowMatrices(IRenderer::IScene* given, float lightView2D[16],
+                                               float lightProjection2D[16], float cubeShadowMatrix[16]) {
+  auto* scene = dynamic_cast<CKVRRenderer::CD3D9Scene*>(given);
+  if (!scene || !lightView2D || !lightProjection2D || !cubeShadowMatrix) return E_INVALIDARG;
+  const CRenderPath& path = scene->render_path;
+  std::memcpy(lightView2D, &path.light_view_2D, sizeof path.light_view_2D);
+  std::memcpy(lightProjection2D, &path.light_projection_2D, sizeof path.light_projection_2D);
+  std::memcpy(cubeShadowMatrix, &path.cube_shadow_matrix, sizeof path.cube_shadow_matrix);
+  return S_OK;
+}

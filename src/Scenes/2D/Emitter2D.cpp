@@ -5,22 +5,10 @@
 #include <crc32.h>
 
 #include "../Particles/EmitterRes.h"
+#include "../Particles/GlowGuard.h"
 #include "Manager2D.h"
 
 namespace KVR_Scenes {
-
-namespace {
-
-// The library reports its failures by exceptions; none may leave the 2D manager's frame.
-template <class Call>
-void Guarded(Call call) {
-  try {
-    call();
-  } catch (...) {
-  }
-}
-
-}  // namespace
 
 Emitter2D::Emitter2D(const char* name, GlowParticles::IGlowParticleEmitter* instance, CEmitter* resource)
     : Object2D(name, OBJECT_TYPE_EMITTER_2D), instance_(instance), resource_(resource) {
@@ -71,7 +59,7 @@ HRESULT Emitter2D::GetAlpha(uint8_t* out) {
 HRESULT Emitter2D::Restart() {
   if (instance_ == nullptr) return E_FAIL;
   time_ = idleTime_ = 0.0f;
-  Guarded([&] { instance_->ClearParticles(); });
+  GlowGuarded([&] { instance_->ClearParticles(); });
   return S_OK;
 }
 
@@ -93,7 +81,7 @@ HRESULT Emitter2D::SetCollidable(bool collidable) {
 
 void Emitter2D::MoveStep(float step) {
   if (!visible_ || instance_ == nullptr) return;
-  Guarded([&] { instance_->MoveParticles(time_, step * speed_); });
+  GlowGuarded([&] { instance_->MoveParticles(time_, step * speed_); });
 }
 
 void Emitter2D::SimulateStep(float step) {
@@ -101,7 +89,7 @@ void Emitter2D::SimulateStep(float step) {
   const float dt = step * speed_;
   bool hasParticles = false;
   if (instance_ != nullptr) {
-    Guarded([&] {
+    GlowGuarded([&] {
       instance_->Update(time_, dt, static_cast<float>(absolutePosition_.x), static_cast<float>(absolutePosition_.y),
                         0.0f, true);
       hasParticles = instance_->HasParticles();
@@ -122,7 +110,7 @@ HRESULT Emitter2D::Update(float dt) {
   // Only this emitter's quads may make up the bounds it reads back.
   manager->ResetParticleBounds();
   const auto render = [&] {
-    if (instance_ != nullptr) Guarded([&] { instance_->RenderAll(); });
+    if (instance_ != nullptr) GlowGuarded([&] { instance_->RenderAll(); });
   };
   if (reversedOrder_) {
     UpdateChildren(dt);

@@ -1,21 +1,17 @@
 // The 2D manager's particle emitters: creating them over a loaded effect, finding them by name,
 // stepping their simulation before each tree walk, and detaching the ones that have finished.
 #include <algorithm>
-#include <cmath>
 
 #include <crc32.h>
 
 #include "../Particles/ParticleManager.h"
-#include "../string_utils.h"
+#include "../update_steps.h"
 #include "Emitter2D.h"
 #include "Manager2D.h"
 
 namespace KVR_Scenes {
 
 namespace {
-
-// An update longer than this many steps is cut short, so a huge time cannot stall a frame.
-constexpr double kMaxSteps = 1000.0;
 
 // Every object of the emitter registry is an Emitter2D: only type 11 is registered there.
 Emitter2D* AsEmitter(Object2D* object) { return static_cast<Emitter2D*>(object); }
@@ -83,21 +79,12 @@ void Manager2D::DetachFinishedEmitters() {
 }
 
 void Manager2D::StepEmitters(float dt) {
-  if (!(dt > 0.0f) || emitters_.empty()) return;  // NaN too
-  double whole = std::floor(static_cast<double>(dt));
-  double rest = static_cast<double>(dt) - whole;
-  if (static_cast<double>(dt) > kMaxSteps) {
-    LogWarning("Manager2D: update time **" + std::to_string(dt) + "** cut to " + IntToString(int(kMaxSteps)) +
-               " steps.");
-    whole = kMaxSteps, rest = 0.0;
-  }
+  if (emitters_.empty()) return;
   // Stepping never changes the registry: finished emitters leave it only after the tree walk.
-  const auto step = [this](float s) {
+  ForEachUpdateStep(dt, "Manager2D", [this](float s) {
     for (Object2D* object : emitters_) AsEmitter(object)->MoveStep(s);
     for (Object2D* object : emitters_) AsEmitter(object)->SimulateStep(s);
-  };
-  for (int i = 0; i < static_cast<int>(whole); ++i) step(1.0f);
-  if (rest > 0.0) step(static_cast<float>(rest));
+  });
 }
 
 void Manager2D::ResetParticleBounds() {

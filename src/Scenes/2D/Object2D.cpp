@@ -8,17 +8,6 @@
 
 namespace KVR_Scenes {
 
-std::string NameOf(IKVRObject* object) {
-  const KVRObject* own = dynamic_cast<const KVRObject*>(object);
-  return own != nullptr ? own->GetNameString() : std::string();
-}
-
-uint32_t IdOf(IKVRObject* object) {
-  int id = 0;
-  object->GetID(&id);
-  return static_cast<uint32_t>(id);
-}
-
 Object2D::Object2D(const char* name, int32_t type) : KVRObject(name, type) {}
 
 Object2D::~Object2D() {

@@ -111,9 +111,4 @@ class Object2D : public virtual IObject2D, public KVRObject {
   HRESULT MoveChildTo(IObject2D* child, bool toEnd);
 };
 
-// The name of a 2D object as the caller gave it, for messages.
-std::string NameOf(IKVRObject* object);
-// The name id of a 2D object.
-uint32_t IdOf(IKVRObject* object);
-
 }  // namespace KVR_Scenes

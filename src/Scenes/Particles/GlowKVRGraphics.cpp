@@ -7,6 +7,7 @@
 #include <new>
 
 #include "../2D/Manager2D.h"
+#include "../SceneGraph/SceneManager.h"
 #include "../SceneManagerFactory.h"
 #include "../TextureManager.h"
 #include "../draw_records.h"
@@ -68,6 +69,28 @@ constexpr uint32_t kFormatA8R8G8B8 = 5;
 
 }  // namespace
 
+// A quad as the bridge reads it: its corners and the colour of its first vertex.
+struct GlowKVRGraphics::Quad {
+  Vec3 corner[4] = {};
+  uint8_t colour[4] = {255, 255, 255, 255};
+  // Edge lengths q0-q1 and q0-q3, centre halfway along the diagonal q0-q2, and the angle of the
+  // first edge in the x-y plane (negative when it runs downwards).
+  float Width() const { return Length(Minus(corner[1], corner[0])); }
+  float Height() const { return Length(Minus(corner[3], corner[0])); }
+  Vec3 Centre() const {
+    return {corner[0].x + (corner[2].x - corner[0].x) / 2.0f, corner[0].y + (corner[2].y - corner[0].y) / 2.0f,
+            corner[0].z + (corner[2].z - corner[0].z) / 2.0f};
+  }
+  float Angle() const {
+    const Vec3 edge = Minus(corner[1], corner[0]);
+    const float length = Length(edge);
+    if (!(length > 0.0f) || !std::isfinite(length)) return 0.0f;
+    const float angle = std::acos(std::clamp(edge.x / length, -1.0f, 1.0f));
+    return corner[0].y > corner[1].y ? -angle : angle;
+  }
+};
+
+GlowKVRGraphics::GlowKVRGraphics() = default;
 GlowKVRGraphics::~GlowKVRGraphics() { KVR_Scenes::ReleaseAndClear(white_); }
 
 int GlowKVRGraphics::SetRenderMode(int, int) { return 0; }
@@ -143,11 +166,12 @@ IRenderer::ITexture2D* GlowKVRGraphics::CurrentRendererTexture() {
 int GlowKVRGraphics::DrawQuads(GlowGraphics::IVertexBuffer* buffer, int, int quadCount, int) {
   auto* vertices = dynamic_cast<GlowVertexBuffer*>(buffer);
   if (vertices == nullptr || quadCount <= 0) return 0;
-  // 3D particles belong to a scene manager's particle pass; without one they are dropped.
+  // 3D particles go to the scene manager of the particle pass; without one they are dropped.
   const KVR_Scenes::SceneManagerFactory* factory = KVR_Scenes::SceneManagerFactory::Existing();
-  if (factory != nullptr && factory->m_b3DParticles) return 0;
-  KVR_Scenes::Manager2D* manager = KVR_Scenes::Manager2D::Existing();
-  if (manager == nullptr) return 0;
+  const bool threeD = factory != nullptr && factory->m_b3DParticles;
+  KVR_Scenes::SceneManager* scene = threeD ? factory->m_pParticleSceneManager : nullptr;
+  KVR_Scenes::Manager2D* manager = threeD ? nullptr : KVR_Scenes::Manager2D::Existing();
+  if (scene == nullptr && manager == nullptr) return 0;
 
   vertices->Lock();
   const uint8_t* data = vertices->Bytes();
@@ -158,45 +182,74 @@ int GlowKVRGraphics::DrawQuads(GlowGraphics::IVertexBuffer* buffer, int, int qua
   const int quads = std::min(quadCount, vertices->VertexCount() / 4);
   if (quads <= 0) return 0;
 
-  IRenderer::ITexture2D* texture = CurrentRendererTexture();
-  const bool bounded = manager->m_bParticleBounds != 0;
-  KVR_Scenes::Rect bounds(0, 0, 0, 0);
-  records_.assign(static_cast<size_t>(quads), IRenderer::SpriteFrameRecord{});
+  quads_.resize(static_cast<size_t>(quads));
   for (int q = 0; q < quads; ++q) {
-    Vec3 corner[4] = {};
-    uint8_t colour[4] = {255, 255, 255, 255};
+    Quad& quad = quads_[static_cast<size_t>(q)];
     for (int k = 0; k < 4; ++k) {
       const uint8_t* vertex = data + (static_cast<size_t>(q) * 4 + static_cast<size_t>(k)) * stride;
-      if (layout.position >= 0) std::memcpy(&corner[k], vertex + layout.position, sizeof(Vec3));
-      if (layout.colour >= 0 && k == 0) std::memcpy(colour, vertex + layout.colour, 4);
-      if (bounded) {
-        const KVR_Scenes::Point p(SaturatingInt(corner[k].x), SaturatingInt(corner[k].y));
+      if (layout.position >= 0) std::memcpy(&quad.corner[k], vertex + layout.position, sizeof(Vec3));
+      if (layout.colour >= 0 && k == 0) std::memcpy(quad.colour, vertex + layout.colour, 4);
+    }
+  }
+  if (scene != nullptr)
+    DrawBillboards(*scene);
+  else
+    DrawSprites(*manager);
+  return 0;
+}
+
+// Each record carries one reference to its texture, which the scene manager takes over; the
+// edge lengths stay whole floats, as scene units are small.
+void GlowKVRGraphics::DrawBillboards(KVR_Scenes::SceneManager& scene) {
+  IRenderer::ITexture2D* texture = CurrentRendererTexture();
+  billboards_.assign(quads_.size(), IRenderer::BillboardRecord{});
+  for (size_t q = 0; q < quads_.size(); ++q) {
+    const Quad& quad = quads_[q];
+    IRenderer::BillboardRecord& record = billboards_[q];
+    const Vec3 centre = quad.Centre();
+    record.x = centre.x, record.y = centre.y, record.z = centre.z;
+    record.texture = texture;
+    if (texture != nullptr) texture->AddRef();
+    record.r = quad.colour[0] / 255.0f;
+    record.g = quad.colour[1] / 255.0f;
+    record.b = quad.colour[2] / 255.0f;
+    record.a = quad.colour[3] / 255.0f;
+    record.additive = additive_ ? 1 : 0;
+    record.width = quad.Width();
+    record.height = quad.Height();
+    record.angle = quad.Angle();
+  }
+  scene.AddBillboards(static_cast<unsigned>(billboards_.size()), billboards_.data());
+}
+
+void GlowKVRGraphics::DrawSprites(KVR_Scenes::Manager2D& manager) {
+  IRenderer::ITexture2D* texture = CurrentRendererTexture();
+  const bool bounded = manager.m_bParticleBounds != 0;
+  KVR_Scenes::Rect bounds(0, 0, 0, 0);
+  records_.assign(quads_.size(), IRenderer::SpriteFrameRecord{});
+  for (size_t q = 0; q < quads_.size(); ++q) {
+    const Quad& quad = quads_[q];
+    if (bounded) {
+      for (int k = 0; k < 4; ++k) {
+        const KVR_Scenes::Point p(SaturatingInt(quad.corner[k].x), SaturatingInt(quad.corner[k].y));
         if (q == 0 && k == 0)
           bounds = KVR_Scenes::Rect(p.x, p.y, p.x, p.y);
         else
           bounds.Extend(p);
       }
     }
-    const Vec3 edgeX = Minus(corner[1], corner[0]), edgeY = Minus(corner[3], corner[0]);
-    const float edgeLength = Length(edgeX);
-    const int32_t width = SaturatingSize(edgeLength), height = SaturatingSize(Length(edgeY));
-    const float centreX = corner[0].x + (corner[2].x - corner[0].x) / 2.0f;
-    const float centreY = corner[0].y + (corner[2].y - corner[0].y) / 2.0f;
-    float angle = 0.0f;
-    if (edgeLength > 0.0f && std::isfinite(edgeLength)) {
-      angle = std::acos(std::clamp(edgeX.x / edgeLength, -1.0f, 1.0f));
-      if (corner[0].y > corner[1].y) angle = -angle;
-    }
+    const int32_t width = SaturatingSize(quad.Width()), height = SaturatingSize(quad.Height());
+    const Vec3 centre = quad.Centre();
 
-    IRenderer::SpriteFrameRecord& record = records_[static_cast<size_t>(q)];
+    IRenderer::SpriteFrameRecord& record = records_[q];
     record.head = KVR_Scenes::NewDraw2DRecord();
-    record.head.r = colour[0] / 255.0f;
-    record.head.g = colour[1] / 255.0f;
-    record.head.b = colour[2] / 255.0f;
-    record.head.a = colour[3] / 255.0f;
-    record.head.x = SaturatingInt(centreX - static_cast<float>(width >> 1));
-    record.head.y = SaturatingInt(centreY - static_cast<float>(height >> 1));
-    record.head.angle = angle;
+    record.head.r = quad.colour[0] / 255.0f;
+    record.head.g = quad.colour[1] / 255.0f;
+    record.head.b = quad.colour[2] / 255.0f;
+    record.head.a = quad.colour[3] / 255.0f;
+    record.head.x = SaturatingInt(centre.x - static_cast<float>(width >> 1));
+    record.head.y = SaturatingInt(centre.y - static_cast<float>(height >> 1));
+    record.head.angle = quad.Angle();
     record.texture = texture;
     record.modulateAlpha = 1;
     record.additive = additive_ ? 1 : 0;
@@ -205,12 +258,11 @@ int GlowKVRGraphics::DrawQuads(GlowGraphics::IVertexBuffer* buffer, int, int qua
     record.columns = record.rows = 1;
     record.frameIndex = 0;
   }
-  manager->AddQuads(static_cast<unsigned>(quads), records_.data());
+  manager.AddQuads(static_cast<unsigned>(records_.size()), records_.data());
   if (bounded)
-    manager->ExtendParticleBounds(bounds);
+    manager.ExtendParticleBounds(bounds);
   else
-    manager->m_particleBounds.Clear();
-  return 0;
+    manager.m_particleBounds.Clear();
 }
 
 }  // namespace GlowParticles

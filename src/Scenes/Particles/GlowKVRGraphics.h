@@ -1,7 +1,9 @@
 // GlowKVRGraphics: the glow library's graphics device inside the scenes plugin. It draws
 // nothing itself: particle images become textures of the texture manager, and each batch of
-// particle quads becomes sprite cells in the 2D manager's frame queue. Layers without an image
-// draw with a 1x1 white texture of the device. Made and destroyed by the particle manager.
+// particle quads becomes sprite cells in the 2D manager's frame queue, or, during a scene
+// manager's particle pass (the factory's 3D mode), billboards of that scene manager. Layers
+// without an image draw with a 1x1 white texture of the device. Made and destroyed by the
+// particle manager.
 #pragma once
 
 #include <vector>
@@ -10,13 +12,18 @@
 
 #include "GlowGraphics.h"
 
+namespace KVR_Scenes {
+class Manager2D;
+class SceneManager;
+}  // namespace KVR_Scenes
+
 namespace GlowParticles {
 
 class GlowTexture;
 
 class GlowKVRGraphics : public GlowGraphics::IDevice {
  public:
-  GlowKVRGraphics() = default;
+  GlowKVRGraphics();
   ~GlowKVRGraphics() override;
   GlowKVRGraphics(const GlowKVRGraphics&) = delete;
   GlowKVRGraphics& operator=(const GlowKVRGraphics&) = delete;
@@ -35,13 +42,19 @@ class GlowKVRGraphics : public GlowGraphics::IDevice {
   int GetColorOrder() override { return 1; }
 
  private:
+  struct Quad;
   IRenderer::ITexture2D* CurrentRendererTexture();
+  void DrawBillboards(KVR_Scenes::SceneManager& scene);
+  void DrawSprites(KVR_Scenes::Manager2D& manager);
 
   GlowTexture* texture_ = nullptr;  // not owned
   bool additive_ = false;
   int textureCount_ = 0;            // numbers the "glow_textureN" names
   IRenderer::ITexture2D* white_ = nullptr;
-  std::vector<IRenderer::SpriteFrameRecord> records_;  // reused by every batch
+  // Reused by every batch.
+  std::vector<Quad> quads_;
+  std::vector<IRenderer::SpriteFrameRecord> records_;
+  std::vector<IRenderer::BillboardRecord> billboards_;
 };
 
 }  // namespace GlowParticles

@@ -2,32 +2,42 @@
 
 namespace KVR_Scenes {
 
-uint32_t IdOf(ISceneNode* node) {
-  int id = 0;
-  node->GetID(&id);
-  return static_cast<uint32_t>(id);
+size_t NodeList::IndexOf(uint32_t id) const {
+  if (indexed_) {
+    const auto found = byId_.find(id);
+    return found != byId_.end() ? found->second : kMissing;
+  }
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].node != nullptr && entries_[i].id == id) return i;
+  return kMissing;
 }
 
 ISceneNode* NodeList::Find(uint32_t id) const {
-  const auto found = byId_.find(id);
-  return found != byId_.end() ? entries_[found->second].node : nullptr;
+  const size_t index = IndexOf(id);
+  return index != kMissing ? entries_[index].node : nullptr;
 }
 
-bool NodeList::Add(ISceneNode* node, uint32_t id) {
-  if (!byId_.emplace(id, entries_.size()).second) return false;
+bool NodeList::Add(ISceneNode* node, uint32_t id, SceneNode* own) {
+  if (IndexOf(id) != kMissing) return false;
+  if (!indexed_ && entries_.size() >= kIndexedFrom) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].node != nullptr) byId_.emplace(entries_[i].id, i);
+    indexed_ = true;
+  }
+  if (indexed_) byId_.emplace(id, entries_.size());
   node->AddRef();
-  entries_.push_back({node, id});
+  entries_.push_back({node, own, id});
   return true;
 }
 
 ISceneNode* NodeList::Take(uint32_t id, ISceneNode* only) {
-  const auto found = byId_.find(id);
-  if (found == byId_.end()) return nullptr;
-  const size_t index = found->second;
+  const size_t index = IndexOf(id);
+  if (index == kMissing) return nullptr;
   ISceneNode* node = entries_[index].node;
   if (only != nullptr && node != only) return nullptr;
-  byId_.erase(found);
+  if (indexed_) byId_.erase(id);
   entries_[index].node = nullptr;
+  entries_[index].own = nullptr;
   ++holes_;
   // Holes at the end go at once: a node attached and detached again leaves no trace.
   while (!entries_.empty() && entries_.back().node == nullptr) {
@@ -42,7 +52,7 @@ void NodeList::Compact() {
   size_t kept = 0;
   for (const Entry& entry : entries_) {
     if (entry.node == nullptr) continue;
-    byId_[entry.id] = kept;
+    if (indexed_) byId_[entry.id] = kept;
     entries_[kept++] = entry;
   }
   entries_.resize(kept);
@@ -53,6 +63,7 @@ std::vector<ISceneNode*> NodeList::TakeAll() {
   std::vector<ISceneNode*> taken = Snapshot();
   entries_.clear();
   byId_.clear();
+  indexed_ = false;
   holes_ = 0;
   return taken;
 }

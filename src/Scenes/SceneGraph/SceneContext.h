@@ -5,7 +5,7 @@
 // nothing to the scene.
 #pragma once
 
-#include <unordered_set>
+#include <vector>
 
 #include <IRenderer.h>
 
@@ -41,9 +41,11 @@ class SceneContext {
   bool Live() const { return live_; }
   void Kill() { live_ = false; }
 
-  void Join(SceneNode* node) { nodes_.insert(node); }
-  void Leave(SceneNode* node) { nodes_.erase(node); }
-  const std::unordered_set<SceneNode*>& Nodes() const { return nodes_; }
+  // The live nodes are chained through the nodes themselves, so joining and leaving allocate
+  // nothing.
+  void Join(SceneNode* node);
+  void Leave(SceneNode* node);
+  std::vector<SceneNode*> Nodes() const;
 
  private:
   ~SceneContext();
@@ -52,7 +54,7 @@ class SceneContext {
   bool live_ = true;
   IRenderer::IScene* scene_;
   SceneNodeLists lists_;
-  std::unordered_set<SceneNode*> nodes_;
+  SceneNode* firstNode_ = nullptr;
 };
 
 }  // namespace KVR_Scenes

@@ -2,13 +2,17 @@
 
 #include <crc32.h>
 
+#include "../SceneManagerFactory.h"
 #include "../module.h"
 #include "CameraSceneNode.h"
+#include "Emitter3DSceneNode.h"
 #include "FPCameraSceneNode.h"
 #include "KSCLoader.h"
 #include "LightSceneNode.h"
 #include "MeshSceneNode.h"
 #include "ModelViewCameraSceneNode.h"
+#include "SkyBoxSceneNode.h"
+#include "VectorSceneNode.h"
 
 namespace KVR_Scenes {
 
@@ -42,7 +46,12 @@ SceneManager::SceneManager(const char* name)
 
 SceneManager::~SceneManager() {
   DetachAll();
+  ClearBillboards();
+  SceneManagerFactory* factory = SceneManagerFactory::Existing();
+  if (factory != nullptr && factory->m_pParticleSceneManager == this) factory->m_pParticleSceneManager = nullptr;
   ReleaseAndClear(activeCamera_);
+  if (IRenderer::IScene* scene = scene_->Scene()) scene->SetSkyBox(nullptr);
+  ReleaseAndClear(skyBox_);
   SceneNodeLists* lists = scene_->Lists();
   for (NodeList* list : {&lists->meshes, &lists->vectors, &lists->lights, &lists->cameras, &lists->emitters}) {
     for (ISceneNode* node : list->TakeAll()) {
@@ -52,7 +61,7 @@ SceneManager::~SceneManager() {
   }
   scene_->Kill();
   // Whatever is still alive is held outside the scene: it is cut loose and reported.
-  const std::vector<SceneNode*> survivors(scene_->Nodes().begin(), scene_->Nodes().end());
+  const std::vector<SceneNode*> survivors = scene_->Nodes();
   for (SceneNode* node : survivors) {
     KVR_LOG_ENTRY("Memory leaks.", LOG_LEAKS);
     node->CutLoose();
@@ -81,8 +90,17 @@ HRESULT SceneManager::RegisterInScene(bool add) {
 }
 
 HRESULT SceneManager::Update(float dt) {
+  StepEmitters(dt);
+  DrawParticles();
+  RemoveFinishedEmitters();
+  SubmitParticles();
   if (activeCamera_ == nullptr) return E_FAIL;
   activeCamera_->Update(dt);
+  if (skyBox_ != nullptr) {
+    Vector4 position;
+    activeCamera_->GetWorldPosition(&position);
+    skyBox_->SetPosition(&position);
+  }
   return S_OK;
 }
 
@@ -138,14 +156,20 @@ HRESULT SceneManager::CreateMeshNode(const char* name, const char* mesh, const c
   return AttachAndHandOut(new MeshSceneNode(name, material, mesh, scene_), IID_IMeshSceneNode, out);
 }
 
+HRESULT SceneManager::AddEmitterNode(const char* name, GlowParticles::IGlowParticleEmitter* instance,
+                                     CEmitter* resource, IEmitter3DSceneNode** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  return AttachAndHandOut(new Emitter3DSceneNode(name, instance, resource, scene_), IID_IEmitter3DSceneNode, out);
+}
+
 HRESULT SceneManager::CreateCube(const char* name, IMeshSceneNode** out) {
   return CreateMeshNode(name, "cube", "default", out);
 }
 
 HRESULT SceneManager::CreateVectorNode(const char* name, const char* vectorData, IVectorSceneNode** out) {
-  (void)name, (void)vectorData;
-  ClearOut(out);
-  return E_NOTIMPL;
+  if (FAILED(ClearOut(out))) return E_POINTER;
+  return AttachAndHandOut(new VectorSceneNode(name, vectorData, scene_), IID_IVectorSceneNode, out);
 }
 
 template <class Camera, class Interface>
@@ -191,25 +215,33 @@ HRESULT SceneManager::CreateLight(const char* name, ILightSceneNode** out) {
   return AttachAndHandOut(new LightSceneNode(name, scene_), IID_ILightSceneNode, out);
 }
 
+// The new sky box is kept but not shown: SetSkyBox hands it to the renderer scene.
 HRESULT SceneManager::CreateSkyBox(ISkyBoxSceneNode** out) {
-  ClearOut(out);
-  return E_NOTIMPL;
+  if (FAILED(ClearOut(out))) return E_POINTER;
+  SkyBoxSceneNode* node = new SkyBoxSceneNode(scene_);
+  ReleaseAndClear(skyBox_);
+  skyBox_ = node;
+  node->AsSceneNode()->RegisterInScene(true);
+  return node->QueryInterface(IID_ISkyBoxSceneNode, reinterpret_cast<void**>(out));
 }
 
 HRESULT SceneManager::SetSkyBox(ISkyBoxSceneNode** node) {
-  (void)node;
-  return E_NOTIMPL;
+  if (node == nullptr || *node == nullptr) return E_FAIL;
+  ISkyBoxSceneNode* given = *node;
+  given->AddRef();
+  ReleaseAndClear(skyBox_);
+  skyBox_ = given;
+  IRenderer::ISimpleSkyBox* rendererSkyBox = nullptr;
+  if (FAILED(given->GetSimpleSkyBox(&rendererSkyBox))) rendererSkyBox = nullptr;
+  if (IRenderer::IScene* scene = scene_->Scene()) scene->SetSkyBox(rendererSkyBox);
+  ReleaseAndClear(rendererSkyBox);
+  return S_OK;
 }
 
 HRESULT SceneManager::GetSkyBox(ISkyBoxSceneNode** out) {
-  ClearOut(out);
-  return E_NOTIMPL;
-}
-
-HRESULT SceneManager::CreateEmitter3DNode(const char* name, const char* emitter, IEmitter3DSceneNode** out) {
-  (void)name, (void)emitter;
-  ClearOut(out);
-  return E_NOTIMPL;
+  if (FAILED(ClearOut(out))) return E_POINTER;
+  if (skyBox_ == nullptr) return E_FAIL;
+  return skyBox_->QueryInterface(IID_ISkyBoxSceneNode, reinterpret_cast<void**>(out));
 }
 
 HRESULT SceneManager::SetClearColor(float r, float g, float b) {

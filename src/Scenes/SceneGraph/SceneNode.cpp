@@ -31,11 +31,6 @@ Interface* Query(IUnknown* object, REFIID iid) {
 
 }  // namespace
 
-std::string SceneNodeName(IKVRObject* node) {
-  const KVRObject* own = dynamic_cast<const KVRObject*>(node);
-  return own != nullptr ? own->GetNameString() : std::string();
-}
-
 SceneNode::SceneNode(const char* name, SceneContext* context, int32_t type) : KVRObject(name, type), context_(context) {
   if (context_ != nullptr) {
     context_->AddRef();
@@ -257,7 +252,7 @@ HRESULT SceneNode::AttachChild(ISceneNode* child) {
   }
   ISceneNode* parent = nullptr;
   if (child->GetParent(&parent) == S_OK && parent != nullptr) parent->Release();
-  if (parent != nullptr || !children_.Add(child, IdOf(child))) {
+  if (parent != nullptr || !children_.Add(child, IdOf(child), dynamic_cast<SceneNode*>(child))) {
     LogWarning("Node " + SceneNodeName(child) + " is already attached.");
     return 1;
   }
@@ -297,6 +292,7 @@ HRESULT SceneNode::DetachFromParent() {
 
 HRESULT SceneNode::SetParent(ISceneNode* parent) {
   parent_ = parent;
+  parentNode_ = dynamic_cast<SceneNode*>(parent);
   NodeList* list = KindList();
   if (list == nullptr) return S_OK;
   if (parent != nullptr) {
@@ -328,17 +324,34 @@ HRESULT SceneNode::Update(float dt) {
   return S_OK;
 }
 
+const Matrix4& SceneNode::OwnRotation() {
+  if (!rotationBuilt_ || rotationFor_.x != rotation_.x || rotationFor_.y != rotation_.y ||
+      rotationFor_.z != rotation_.z) {
+    Matrix4::RotationEuler(rotationMatrix_, rotation_.x, rotation_.y, rotation_.z);
+    rotationFor_ = rotation_;
+    rotationBuilt_ = true;
+  }
+  return rotationMatrix_;
+}
+
 HRESULT SceneNode::UpdateTransform() {
-  Matrix4 rotation;
-  Matrix4::Scaling(local_, scale_);
-  local_.MultiplyInPlace(Matrix4::RotationEuler(rotation, rotation_.x, rotation_.y, rotation_.z));
+  Matrix4 scaling;
+  Matrix4::Multiply(local_, Matrix4::Scaling(scaling, scale_), OwnRotation());
   local_.At(3, 0) = position_.x, local_.At(3, 1) = position_.y, local_.At(3, 2) = position_.z;
   if (parent_ != nullptr) {
-    Vector4 parentPosition, parentAngles;
-    parent_->GetWorldPosition(&parentPosition);
-    parent_->GetRotation(&parentAngles);
-    Matrix4 translation;
-    Matrix4::Multiply(world_, local_, Matrix4::RotationEuler(rotation, parentAngles.x, parentAngles.y, parentAngles.z));
+    Vector4 parentPosition;
+    Matrix4 rotation, translation;
+    const Matrix4* parentRotation = &rotation;
+    if (parentNode_ != nullptr) {
+      parentNode_->GetWorldPosition(&parentPosition);
+      parentRotation = &parentNode_->OwnRotation();
+    } else {
+      Vector4 parentAngles;
+      parent_->GetWorldPosition(&parentPosition);
+      parent_->GetRotation(&parentAngles);
+      Matrix4::RotationEuler(rotation, parentAngles.x, parentAngles.y, parentAngles.z);
+    }
+    Matrix4::Multiply(world_, local_, *parentRotation);
     world_.MultiplyInPlace(Matrix4::Translation(translation, parentPosition));
   } else {
     world_ = local_;
@@ -347,7 +360,8 @@ HRESULT SceneNode::UpdateTransform() {
     float world4x3[12];
     options_.transform->SetTransform(world_.ToMatrix4x3(world4x3));
   }
-  children_.ForEach([](ISceneNode* child) { child->UpdateTransform(); });
+  children_.ForEachFetchingAhead([](SceneNode* ahead) { ahead->Prefetch(); },
+                                  [](ISceneNode* child) { child->UpdateTransform(); });
   return S_OK;
 }
 

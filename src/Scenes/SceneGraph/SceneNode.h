@@ -53,9 +53,10 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
   HRESULT GetScale(Vector4* out) override;
   HRESULT SetPosition(const Vector4* position) override;
   HRESULT GetPosition(Vector4* out) override;
-  HRESULT GetWorldPosition(Vector4* out) override;
+  // Final: a child reads its SceneNode parent's world position and rotation directly.
+  HRESULT GetWorldPosition(Vector4* out) final;
   HRESULT SetRotation(const Vector4* angles) override;
-  HRESULT GetRotation(Vector4* out) override;
+  HRESULT GetRotation(Vector4* out) final;
   HRESULT SetVisible(bool visible) override;
   HRESULT SetCulling(bool culling) override;
   HRESULT SetWireframe(bool wireframe) override;
@@ -75,6 +76,11 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
   HRESULT GetSceneHandle(IUnknown** out) override;
 
   ISceneNode* AsSceneNode() { return this; }
+  // Asks the cache for the node's fields ahead of a transform update.
+  void Prefetch() const {
+    for (size_t offset = 0; offset < sizeof(SceneNode); offset += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+  }
   const NodeList& Children() const { return children_; }
   // Called by the manager's teardown on a node that outlives it: drops what ties the node to
   // the plugin's resources; the node keeps its renderer objects until it is destroyed.
@@ -93,6 +99,7 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
 
   SceneContext* context_;
   ISceneNode* parent_ = nullptr;
+  SceneNode* parentNode_ = nullptr;  // the parent when it is one of ours, else null
   NodeList children_;
   IRenderer::IInstance* instance_ = nullptr;
   IUnknown* sceneHandle_ = nullptr;
@@ -101,6 +108,19 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
   Vector4 rotation_{0.0f, 0.0f, 0.0f, 1.0f};
   Vector4 position_{0.0f, 0.0f, 0.0f, 1.0f};
   Vector4 scale_{1.0f, 1.0f, 1.0f, 1.0f};
+  // The rotation matrix of rotationFor_, the angles it was last built from: a subtree turned
+  // below a moving node recomputes no trigonometry for nodes whose own angles stayed.
+  Matrix4 rotationMatrix_;
+  Vector4 rotationFor_;
+  bool rotationBuilt_ = false;
+
+  // The neighbours in the context's chain of live nodes (SceneContext::Join, Leave).
+  struct ContextLink {
+    SceneNode* previous;
+    SceneNode* next;
+  };
+  ContextLink contextLink_ = {nullptr, nullptr};
+  friend class SceneContext;
 
   // The instance's option interfaces, each with its own reference.
   struct InstanceOptions {
@@ -114,6 +134,8 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
 
  private:
 
+  // The rotation matrix of the node's current angles.
+  const Matrix4& OwnRotation();
   // True when `node` is this node or one of its ancestors.
   bool IsSelfOrAncestor(ISceneNode* node);
   // The render option on the instance, then on every child; E_FAIL without an instance.
@@ -122,6 +144,6 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
 };
 
 // The name of a scene node as it was given, for messages.
-std::string SceneNodeName(IKVRObject* node);
+inline std::string SceneNodeName(IKVRObject* node) { return NameOf(node); }
 
 }  // namespace KVR_Scenes

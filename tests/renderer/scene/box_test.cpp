@@ -112,6 +112,17 @@ TEST(Boxes, TransformBox) {
   AxisAlignedBox lost = Box(1, 1, 1, 2, 2, 2);
   TransformBox({&collapse}, lost);
   EXPECT_FALSE(lost.valid);
+  // Only the corners in the plane z = 0 reach w = 0 (w = z here), or a limit is not a number:
+  // no box either.
+  D3DXMATRIX perspective;
+  D3DXMatrixIdentity(&perspective);
+  perspective._34 = 1, perspective._44 = 0;
+  AxisAlignedBox partly = Box(1, 1, 0, 2, 2, 1);
+  TransformBox({&perspective}, partly);
+  EXPECT_FALSE(partly.valid);
+  AxisAlignedBox unknown = Box(1, 1, 1, 2, 2, std::nanf(""));
+  TransformBox({&identity}, unknown);
+  EXPECT_FALSE(unknown.valid);
 }
 
 }  // namespace
