@@ -23,11 +23,14 @@ function(kvr_test name)
   if(T_LABEL STREQUAL "unit")
     set_property(GLOBAL APPEND PROPERTY KVR_UNIT_TESTS ${name})
   endif()
+  # Temporary folders (testing::TempDir()) inside the build tree: the tests name their folders
+  # after themselves, so two checkouts testing on one machine would otherwise share them.
+  file(MAKE_DIRECTORY ${KVR_TEST_DIR}/tmp)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${KVR_TEST_DIR}
-    PROPERTIES LABELS ${T_LABEL})
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TEST_TMPDIR=${KVR_TEST_DIR}/tmp")
 endfunction()
 
 # kvr_plugin(<name> SOURCES ...): a shared library loaded by the core from build/bin.

@@ -6,8 +6,11 @@
 // plays until the score passes 65, where sparks come on every even counter value on top of the
 // explosions: the autopilot of the game tests) and the pause window over that. The game runs in
 // a temporary folder holding links to the data, so nothing is written into the build's output
-// folder. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
+// folder. Beside each frame's time, its CPU time over all the process's threads (the software
+// rasterizer's included): on a machine shared with other work the frame time follows the load, and
+// the CPU time shows the work. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +38,10 @@ game* g_game = nullptr;
 IUnknown* g_input = nullptr;
 IInputFeed* g_feed = nullptr;
 Clock::time_point g_start, g_firstFrame, g_lastUpdate;
+double g_lastCpuMs = 0;
 int g_frames = 0, g_inPhase = 0, g_peakAt = -1;
 Phase g_phase = kIntro, g_lastPhase = kIntro;
-std::vector<double> g_frameMs[kDone];
+std::vector<double> g_frameMs[kDone], g_frameCpuMs[kDone];
 bool g_left = false, g_right = false, g_space = false, g_esc = false;
 
 void Key(uint32_t code, bool down, bool* state) {
@@ -51,6 +55,19 @@ void Steer() {
   const game_test::AutopilotKeys keys = game_test::Autopilot(*g_game);
   Key(game_test::kLeft, keys.left, &g_left);
   Key(game_test::kRight, keys.right, &g_right);
+}
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// Starts a phase's figures again (until the state it measures shows).
+void Restart(Phase phase) {
+  g_frameMs[phase].clear();
+  g_frameCpuMs[phase].clear();
+  g_inPhase = 1;
 }
 
 void Enter(Phase phase) {
@@ -74,8 +91,13 @@ void OnUpdate() {
   if (!g_game) return;
   // The frame that ended here belongs to the phase it ran in.
   const Clock::time_point now = Clock::now();
-  if (g_frames > 1) g_frameMs[g_lastPhase].push_back(std::chrono::duration<double, std::milli>(now - g_lastUpdate).count());
+  const double cpu = ProcessCpuMs();
+  if (g_frames > 1) {
+    g_frameMs[g_lastPhase].push_back(std::chrono::duration<double, std::milli>(now - g_lastUpdate).count());
+    g_frameCpuMs[g_lastPhase].push_back(cpu - g_lastCpuMs);
+  }
   g_lastUpdate = now;
+  g_lastCpuMs = cpu;
   ++g_frames;
   ++g_inPhase;
   switch (g_phase) {
@@ -83,7 +105,7 @@ void OnUpdate() {
       if (g_inPhase > kIntroFrames) Enter(kMenu);  // the intro ends itself at 820
       break;
     case kMenu:
-      if (g_game->State() != STATE_MENU) g_frameMs[kMenu].clear(), g_inPhase = 1;  // until the menu shows
+      if (g_game->State() != STATE_MENU) Restart(kMenu);
       if (g_inPhase > kTimedFrames) {
         g_game->ChangeState(STATE_PLAY);
         Enter(kToPeak);
@@ -106,7 +128,7 @@ void OnUpdate() {
       break;
     case kPause:
       Key(kEsc, false, &g_esc);
-      if (!g_game->Paused()) g_frameMs[kPause].clear(), g_inPhase = 1;
+      if (!g_game->Paused()) Restart(kPause);
       if (g_inPhase > kTimedFrames) {
         Enter(kDone);
         g_engine->Quit();
@@ -192,6 +214,10 @@ void GameRun(benchmark::State& state) {
     state.counters["menu_frame_ms"] = Median(g_frameMs[kMenu]);
     state.counters["play_frame_ms_at_peak"] = Median(g_frameMs[kPeak]);
     state.counters["pause_frame_ms"] = Median(g_frameMs[kPause]);
+    state.counters["intro_cpu_ms"] = Median(g_frameCpuMs[kIntro]);
+    state.counters["menu_cpu_ms"] = Median(g_frameCpuMs[kMenu]);
+    state.counters["play_cpu_ms_at_peak"] = Median(g_frameCpuMs[kPeak]);
+    state.counters["pause_cpu_ms"] = Median(g_frameCpuMs[kPause]);
     state.counters["max_of_states_ms"] =
         std::max({Median(g_frameMs[kIntro]), Median(g_frameMs[kMenu]), Median(g_frameMs[kPeak]), Median(g_frameMs[kPause])});
   }

@@ -7,8 +7,9 @@
 // -t, openmpt123 --repeat, xmrender --seconds), so that mixing and not the start of a program is
 // measured, and the rate counts the seconds of audio in each output file per second of the
 // program's CPU time (user and system, from the children's resource usage: wall time on a busy
-// machine is mostly waiting). The ratios to the faster peer are printed at the end.
-// Run: build/bench/xm_render_bench
+// machine is mostly waiting). The programs of a song run in turn for KVR_XM_BENCH_ROUNDS rounds
+// (5), so that the machine's load falls on all alike, and the ratio to the faster peer is printed
+// as its median and range over the rounds. Run: build/bench/xm_render_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -121,99 +122,85 @@ double ChildrenCpuSeconds() {
          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// A player run as a program writing `out`; the rate counts the audio in the file it wrote per CPU
-// second of the program.
-void RunCommand(benchmark::State& state, const std::string& command, const std::string& out) {
-  double seconds = 0;
-  for (auto _ : state) {
-    std::remove(out.c_str());
-    const double start = ChildrenCpuSeconds();
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError(("failed: " + command).c_str());
-      return;
-    }
-    state.SetIterationTime(ChildrenCpuSeconds() - start);
-    seconds = WavSeconds(out);
-  }
-  ReportRate(state, seconds);
+// A player run as a program writing `out`: the seconds of audio in the file per CPU second of the
+// program, 0 when it failed.
+double RunOnce(const std::string& command, const std::string& out) {
+  std::remove(out.c_str());
+  const double start = ChildrenCpuSeconds();
+  if (std::system(command.c_str()) != 0) return 0;
+  const double cpu = ChildrenCpuSeconds() - start;
+  return cpu > 0 ? WavSeconds(out) / cpu : 0;
 }
 
-void Xmrender(benchmark::State& state, std::string song) {
-  const std::string out = Folder() + "/" + song + ".xmrender.wav";
-  RunCommand(state, std::string(KVR_XMRENDER) + " " + ModulePath(song) + " " + out + " --quiet --seconds " +
-                        std::to_string(kRenderSeconds), out);
-}
-
-void Xmp(benchmark::State& state, std::string song, std::string options) {
-  const std::string out = Folder() + "/" + song + ".xmp.wav";
-  RunCommand(state, "xmp --quiet -l -t " + std::to_string(static_cast<int>(kRenderSeconds)) + " " + options + " -o " +
-                        out + " " + ModulePath(song) + " >/dev/null 2>&1", out);
-}
-
-// openmpt123 --render writes <module>.wav beside the module; --repeat n plays it n + 1 times.
-void Openmpt123(benchmark::State& state, std::string song, std::string options) {
-  const double once = SongSeconds(song);
-  if (once <= 0) return state.SkipWithError("xmp did not play the module");
-  const int repeats = static_cast<int>(std::ceil(kRenderSeconds / once)) - 1;
-  RunCommand(state, "openmpt123 --quiet --render --no-float --force --repeat " + std::to_string(repeats) + " " +
-                        options + " " + ModulePath(song) + " >/dev/null 2>&1", ModulePath(song) + ".wav");
-}
-
-const char kXmpMatched[] = "-f 44100 -i linear";
-const char kOpenmptMatched[] = "--samplerate 44100 --filter 2 --dither 0";
-
-void RegisterAll() {
-  for (const Song& s : kSongs) {
-    const std::string song = s.name;
-    benchmark::RegisterBenchmark(("MixerInProcess/" + song).c_str(), MixerInProcess, song)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("xmrender/" + song).c_str(), Xmrender, song)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("xmp_default/" + song).c_str(), Xmp, song, std::string())
-        ->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("xmp_matched/" + song).c_str(), Xmp, song, std::string(kXmpMatched))
-        ->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("openmpt123_default/" + song).c_str(), Openmpt123, song, std::string())
-        ->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("openmpt123_matched/" + song).c_str(), Openmpt123, song, std::string(kOpenmptMatched))
-        ->UseManualTime()->Unit(benchmark::kMillisecond);
-  }
-}
-
-// Keeps each run's x_realtime for the summary.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("x_realtime");
-      const std::string name = run.benchmark_name();
-      if (rate != run.counters.end() && !run.error_occurred) rates[name.substr(0, name.rfind("/manual_time"))] = rate->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
+struct Program {
+  std::string name, command, out;
 };
+
+std::vector<Program> Programs(const std::string& song) {
+  const std::string module = ModulePath(song), base = Folder() + "/" + song;
+  const std::string seconds = std::to_string(static_cast<int>(kRenderSeconds));
+  auto xmp = [&](const std::string& options) {
+    return "xmp --quiet -l -t " + seconds + " " + options + " -o " + base + ".xmp.wav " + module + " >/dev/null 2>&1";
+  };
+  // openmpt123 --render writes <module>.wav beside the module; --repeat n plays it n + 1 times.
+  const double once = SongSeconds(song);
+  const int repeats = once > 0 ? static_cast<int>(std::ceil(kRenderSeconds / once)) - 1 : 0;
+  auto openmpt = [&](const std::string& options) {
+    return "openmpt123 --quiet --render --no-float --force --repeat " + std::to_string(repeats) + " " + options + " " +
+           module + " >/dev/null 2>&1";
+  };
+  return {{"xmrender", std::string(KVR_XMRENDER) + " " + module + " " + base + ".xmrender.wav --quiet --seconds " + seconds,
+           base + ".xmrender.wav"},
+          {"xmp_matched", xmp("-f 44100 -i linear"), base + ".xmp.wav"},
+          {"xmp_default", xmp(""), base + ".xmp.wav"},
+          {"openmpt123_matched", openmpt("--samplerate 44100 --filter 2 --dither 0"), module + ".wav"},
+          {"openmpt123_default", openmpt(""), module + ".wav"}};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The programs of one song run in turn, round after round, so that a change of the machine's load
+// falls on all of them alike. Each program's rate is its median over the rounds; the ratio to the
+// faster peer is taken in each round, and its median and range are printed.
+void ComparePrograms(const std::string& song, int rounds) {
+  const std::vector<Program> programs = Programs(song);
+  std::map<std::string, std::vector<double>> rates;
+  std::map<std::string, std::vector<double>> ratios;
+  for (int r = 0; r < rounds; ++r) {
+    std::map<std::string, double> round;
+    for (const Program& p : programs) rates[p.name].push_back(round[p.name] = RunOnce(p.command, p.out));
+    for (const char* settings : {"matched", "default"}) {
+      const double faster = std::max(round[std::string("xmp_") + settings], round[std::string("openmpt123_") + settings]);
+      if (faster > 0 && round["xmrender"] > 0) ratios[settings].push_back(round["xmrender"] / faster);
+    }
+  }
+  for (const char* settings : {"matched", "default"}) {
+    const std::vector<double>& v = ratios[settings];
+    if (v.empty()) {
+      std::printf("%-8s %-7s a program failed\n", song.c_str(), settings);
+      continue;
+    }
+    std::printf("%-8s %-7s xmrender %.0fx, xmp %.0fx, openmpt123 %.0fx real time: %.2f of the faster peer "
+                "(%.2f-%.2f over %d rounds)\n",
+                song.c_str(), settings, Median(rates["xmrender"]), Median(rates[std::string("xmp_") + settings]),
+                Median(rates[std::string("openmpt123_") + settings]), Median(v), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()), static_cast<int>(v.size()));
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RegisterAll();
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto rate = [&](const std::string& name) {
-    const auto it = reporter.rates.find(name);
-    return it == reporter.rates.end() ? 0.0 : it->second;
-  };
-  for (const Song& s : kSongs) {
-    const std::string song = std::string("/") + s.name;
-    const double ours = rate("xmrender" + song);
-    for (const char* settings : {"matched", "default"}) {
-      const double xmp = rate(std::string("xmp_") + settings + song), mpt = rate(std::string("openmpt123_") + settings + song);
-      const double faster = std::max(xmp, mpt);
-      if (ours > 0 && faster > 0)
-        std::printf("%-8s %-7s xmrender %.0fx, xmp %.0fx, openmpt123 %.0fx real time: %.2f of the faster peer\n",
-                    s.name, settings, ours, xmp, mpt, ours / faster);
-    }
-  }
+  for (const Song& s : kSongs)
+    benchmark::RegisterBenchmark((std::string("MixerInProcess/") + s.name).c_str(), MixerInProcess, std::string(s.name))
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  const char* rounds = std::getenv("KVR_XM_BENCH_ROUNDS");
+  for (const Song& s : kSongs) ComparePrograms(s.name, rounds ? std::max(1, std::atoi(rounds)) : 5);
   benchmark::Shutdown();
   return 0;
 }

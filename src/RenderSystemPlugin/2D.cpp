@@ -55,6 +55,17 @@ HRESULT EndFailedPass(ID3DXEffect* effect, HRESULT hr) {
   return hr;
 }
 
+// A quad that lays its texels one to one on whole pixels: unturned, at the size of what it shows
+// (the corners sit half a pixel before the pixel centres, so every centre falls on a texel's).
+// Point and linear filtering read the same texel there.
+bool TexelsOnPixels(const IRenderer::Sprite2DRecord& record, const D3DSURFACE_DESC& desc) {
+  if (record.head.angle != 0.0f) return false;
+  const int64_t w = record.sourceRect ? int64_t{record.sourceRect->right} - record.sourceRect->left : int64_t{desc.Width};
+  const int64_t h = record.sourceRect ? int64_t{record.sourceRect->bottom} - record.sourceRect->top : int64_t{desc.Height};
+  const int64_t right = int64_t{record.head.x} + record.width, bottom = int64_t{record.head.y} + record.height;
+  return w == record.width && h == record.height && right == ClampToInt32(right) && bottom == ClampToInt32(bottom);
+}
+
 }  // namespace
 
 HRESULT CKVRRenderer::DrawPoints(uint32_t count, const Vertex2D* vertices, bool transparent, float pointSize,
@@ -290,6 +301,15 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to set vertex declaration for 2D textures");
         return EndFailedPass(effect, hr);
       }
+      // Software GL pays on every pixel for what a state might do, so two states the pass sets are
+      // eased where that gives the same pixels: point filtering when every quad lays texels on
+      // pixels, and no blending when the mask's alpha of 1 (a texture without alpha) makes every
+      // pixel of the modulating pass opaque. End puts the pass's own states back.
+      if (std::all_of(records + runBegin, records + last, [&](const Sprite2DRecord& r) { return TexelsOnPixels(r, desc); })) {
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+      }
+      if (pass == PASS_TEXTURE_MODULATE && mask.w >= 1.0f) device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
       // Four corners a quad, drawn through the shared 0,1,2, 2,1,3 pattern in parts that 16-bit
       // indices reach.
       const size_t quadCount = quads.size() / 4;

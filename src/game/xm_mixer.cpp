@@ -3,6 +3,7 @@
 // Works on preallocated buffers only: it runs on the mixer thread.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "xm_player.h"
 
@@ -11,37 +12,61 @@ namespace {
 constexpr float kRampReciprocal = 1.0f / kXmRampFrames;
 constexpr float kFractionScale = 1.0f / 16777216.0f;
 
+// The top 24 bits of a position's fraction: all a float keeps.
+inline int32_t Fraction24(int64_t pos) { return static_cast<int32_t>(static_cast<uint32_t>(pos) >> 8); }
+
 inline float Interpolate(const int16_t* d, int64_t pos) {
   const int64_t i = pos >> 32;
   const float s0 = d[i];
-  // The top 24 bits of the fraction are all a float keeps.
-  return s0 + (d[i + 1] - s0) * (static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(pos) >> 8)) * kFractionScale);
+  return s0 + (d[i + 1] - s0) * (static_cast<float>(Fraction24(pos)) * kFractionScale);
 }
 
-// Mixes `n` frames, two a pass, at levels a and b that change by ia and ib per frame while a ramp
-// runs. Returns the new position.
+// Four lanes of float or int32 (GCC's vector extension: SSE2 registers on x86-64, NEON on ARM).
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+
+// Interpolate at pos, pos + step, pos + 2 step and pos + 3 step: the same operations in the same
+// order, so each lane is bit for bit what Interpolate gives.
+inline Floats4 Interpolate4(const int16_t* d, int64_t pos, int64_t step) {
+  const int64_t p1 = pos + step, p2 = p1 + step, p3 = p2 + step;
+  const int64_t i0 = pos >> 32, i1 = p1 >> 32, i2 = p2 >> 32, i3 = p3 >> 32;
+  const Floats4 s0 = __builtin_convertvector((Ints4{d[i0], d[i1], d[i2], d[i3]}), Floats4);
+  const Floats4 s1 = __builtin_convertvector((Ints4{d[i0 + 1], d[i1 + 1], d[i2 + 1], d[i3 + 1]}), Floats4);
+  const Ints4 fraction{Fraction24(pos), Fraction24(p1), Fraction24(p2), Fraction24(p3)};
+  return s0 + (s1 - s0) * (__builtin_convertvector(fraction, Floats4) * kFractionScale);
+}
+
+inline void Accumulate(float* mix, Floats4 add) {
+  Floats4 sum;
+  std::memcpy(&sum, mix, sizeof sum);
+  sum += add;
+  std::memcpy(mix, &sum, sizeof sum);
+}
+
+// Mixes `n` frames, four a pass, at levels a and b that change by ia and ib per frame while a ramp
+// runs. Every output sample gets the same operations as one frame at a time would give it.
+// Returns the new position.
 template <bool kRamp>
 int64_t MixRun(const int16_t* d, int64_t pos, int64_t step, int n, float* mix, float& a, float& b, float ia,
                float ib) {
   int k = 0;
-  for (; k + 1 < n; k += 2) {
-    const float s0 = Interpolate(d, pos);
-    const float s1 = Interpolate(d, pos + step);
-    pos += 2 * step;
-    mix[2 * k] += s0 * a;
-    mix[2 * k + 1] += s0 * b;
-    if (kRamp) {
-      a += ia;
-      b += ib;
+  for (; k + 3 < n; k += 4) {
+    const Floats4 s = Interpolate4(d, pos, step);
+    pos += 4 * step;
+    // The levels of frames k to k + 3, in the order the ramp steps them.
+    float la[4], lb[4];
+    for (int j = 0; j < 4; ++j) {
+      la[j] = a;
+      lb[j] = b;
+      if (kRamp) {
+        a += ia;
+        b += ib;
+      }
     }
-    mix[2 * k + 2] += s1 * a;
-    mix[2 * k + 3] += s1 * b;
-    if (kRamp) {
-      a += ia;
-      b += ib;
-    }
+    Accumulate(mix + 2 * k, __builtin_shufflevector(s, s, 0, 0, 1, 1) * Floats4{la[0], lb[0], la[1], lb[1]});
+    Accumulate(mix + 2 * k + 4, __builtin_shufflevector(s, s, 2, 2, 3, 3) * Floats4{la[2], lb[2], la[3], lb[3]});
   }
-  if (k < n) {
+  for (; k < n; ++k) {
     const float s0 = Interpolate(d, pos);
     pos += step;
     mix[2 * k] += s0 * a;
@@ -189,10 +214,21 @@ void XmMixVoices(int frames, float* mix) {
 
 void XmClip(int count, const float* in, int16_t* out) {
   // Adding and taking away 1.5 x 2^23 rounds to the nearest integer, ties to even, as IEEE
-  // arithmetic does (the build never enables fast-math).
-  constexpr float kRound = 12582912.0f;
-  for (int i = 0; i < count; ++i) {
-    const float clamped = std::clamp(in[i], -32768.0f, 32767.0f);
+  // arithmetic does (the build never enables fast-math). Four samples a pass, each clamped and
+  // rounded exactly as one at a time.
+  constexpr float kRound = 12582912.0f, kLow = -32768.0f, kHigh = 32767.0f;
+  typedef int16_t Shorts4 __attribute__((vector_size(8)));
+  int i = 0;
+  for (; i + 3 < count; i += 4) {
+    Floats4 v;
+    std::memcpy(&v, in + i, sizeof v);
+    v = v < kLow ? Floats4{} + kLow : v;
+    v = kHigh < v ? Floats4{} + kHigh : v;
+    const Shorts4 rounded = __builtin_convertvector(__builtin_convertvector((v + kRound) - kRound, Ints4), Shorts4);
+    std::memcpy(out + i, &rounded, sizeof rounded);
+  }
+  for (; i < count; ++i) {
+    const float clamped = std::clamp(in[i], kLow, kHigh);
     out[i] = static_cast<int16_t>((clamped + kRound) - kRound);
   }
 }

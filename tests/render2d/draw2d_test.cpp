@@ -127,6 +127,40 @@ TEST_F(Render2D, FlipsMirrorTexelsAndAQuarterTurnAboutAPivotTurnsClockwise) {
   texture->Release();
 }
 
+// Quads at the size of what they show keep their texels exactly; stretched ones still filter
+// between texels, whole textures and source rectangles alike.
+TEST_F(Render2D, TexelSizedQuadsKeepTheirTexelsAndStretchedOnesFilter) {
+  IRenderer::ITexture2D* stripes = MakeTexture(4, 1, {kBlack, 0xFFFFFFFFu, kBlack, 0xFFFFFFFFu});
+  const Rect middle = {1, 0, 3, 1};  // white, black
+  const struct {
+    int width;
+    const Rect* source;
+    std::vector<uint32_t> exact;  // the row when texels land on pixels; empty: filtered
+  } cases[] = {
+      {4, nullptr, {kBlack, 0xFFFFFFFFu, kBlack, 0xFFFFFFFFu}},
+      {16, nullptr, {}},
+      {2, &middle, {0xFFFFFFFFu, kBlack}},
+      {8, &middle, {}},
+  };
+  for (const auto& c : cases) {
+    NewFrame();
+    const IRenderer::Sprite2DRecord record = {{1, 1, 1, 1, 100, 100, 0, nullptr}, stripes, 1, 0, c.width, 4, 0, 0, c.source};
+    ASSERT_EQ(renderer->DrawTextures(1, &record, nullptr), S_OK);
+    const std::vector<uint32_t> frame = ReadBack();
+    if (!c.exact.empty()) {
+      for (int x = 0; x < c.width; ++x) EXPECT_EQ(At(frame, 100 + x, 102), c.exact[x]) << c.width << " at " << x;
+      continue;
+    }
+    int between = 0;
+    for (int x = 0; x < c.width; ++x) {
+      const uint32_t red = (At(frame, 100 + x, 102) >> 16) & 0xFF;
+      between += red > 0x20 && red < 0xE0;
+    }
+    EXPECT_GE(between, c.width / 4) << c.width;
+  }
+  stripes->Release();
+}
+
 TEST_F(Render2D, SpriteSheetCellsAndTheWholeTextureFrame) {
   // 128 x 64, 4 x 2 cells of 32 x 32, cell k in colour kColours[k].
   const uint32_t colours[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,

@@ -39,6 +39,9 @@ std::vector<uint8_t> Header(uint32_t dataBytes) {
 bool WavWriter::Open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
+  // Long renders write hundreds of megabytes: a large buffer makes that a few hundred writes.
+  buffer_.resize(1 << 20);
+  std::setvbuf(static_cast<std::FILE*>(file_), buffer_.data(), _IOFBF, buffer_.size());
   const std::vector<uint8_t> header = Header(0);
   ok_ = std::fwrite(header.data(), 1, header.size(), static_cast<std::FILE*>(file_)) == header.size();
   return ok_;

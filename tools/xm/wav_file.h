@@ -19,6 +19,7 @@ class WavWriter {
 
  private:
   void* file_ = nullptr;
+  std::vector<char> buffer_;  // the file's buffer, kept until it closes
   uint32_t dataBytes_ = 0;
   bool ok_ = true;
 };
