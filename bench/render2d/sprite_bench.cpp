@@ -26,6 +26,7 @@
 #include <d3d9.h>
 #include <kvr_d3d9_host.h>
 
+#include "../sdl_peer.h"
 #include "renderer_test_hooks.h"
 
 extern "C" HRESULT GetEngine(IEngine** out);
@@ -73,27 +74,11 @@ void Report(benchmark::State& state, int quads, double cpuStart) {
 
 void SdlSprites(benchmark::State& state, const char* scaleQuality) {
   const int count = int(state.range(0)), textures = int(state.range(1));
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, scaleQuality);  // read when a texture is created
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
-  SDL_Window* window = SDL_CreateWindow("sdl bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-  if (!renderer) {
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return state.SkipWithError(SDL_GetError());
-  }
-  std::vector<SDL_Texture*> sdlTextures;
-  for (int t = 0; t < textures; ++t) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
-    const std::vector<uint8_t> pixels = TexturePixels(t);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), kSide * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    sdlTextures.push_back(texture);
-  }
+  SdlPeer peer(kWidth, kHeight, scaleQuality);
+  if (!peer.Ok()) return state.SkipWithError(peer.error.c_str());
+  SDL_Renderer* renderer = peer.renderer;
+  for (int t = 0; t < textures; ++t) SDL_SetTextureBlendMode(peer.AddTexture(TexturePixels(t), kSide), SDL_BLENDMODE_BLEND);
+  const std::vector<SDL_Texture*>& sdlTextures = peer.textures;
   const std::vector<Quad> quads = Quads(count, textures);
   std::vector<uint32_t> readBack(kWidth * kHeight);
   // The renderer's GL context is current on this thread.
@@ -113,10 +98,6 @@ void SdlSprites(benchmark::State& state, const char* scaleQuality) {
   }
   Report(state, count, cpuStart);
   SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), kWidth * 4);
-  for (SDL_Texture* texture : sdlTextures) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
 }
 
 void RendererSprites(benchmark::State& state) {

@@ -139,16 +139,7 @@ BENCHMARK(BM_LargestVariantFirstDraw)->Unit(benchmark::kMillisecond)->Iterations
 void BM_LargestVariantCompile(benchmark::State& state) {
   Engine& e = Shared();
   if (!e.ok) return state.SkipWithError("the engine did not start");
-  CEffect3DDesc desc;
-  desc.lighting_model = 2;
-  desc.normal_technique = 2;
-  desc.ambient_diffuse_texture_type = 1;
-  desc.specular_texture_type = 1;
-  desc.normal_tex_type = 1;
-  desc.height_texture_type = 1;
-  desc.active_light_count = 1;
-  desc.sm_estimate_sample_count = 4;
-  desc.sm_overall_sample_count = 32;
+  CEffect3DDesc desc = LargestVariant();
   // Each iteration one tap fewer: a shader text not compiled before.
   for (auto _ : state) {
     if (FAILED(e.hooks->CompileEffect3D(desc))) return state.SkipWithError("the variant did not compile");

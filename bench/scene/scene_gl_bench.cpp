@@ -22,6 +22,7 @@
 #include <d3d9.h>
 #include <kvr_d3d9_host.h>
 
+#include "../sdl_peer.h"
 #include "particle_field.h"
 #include "renderer_test_hooks.h"
 
@@ -53,25 +54,11 @@ void Report(benchmark::State& state, int quads) {
 
 void SdlParticles(benchmark::State& state) {
   const int count = int(state.range(0)), textures = int(state.range(1));
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // the particle pass filters bilinearly
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
-  SDL_Window* window = SDL_CreateWindow("sdl bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-  if (!renderer) {
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return state.SkipWithError(SDL_GetError());
-  }
-  std::vector<SDL_Texture*> sdlTextures;
-  for (int t = 0; t < textures; ++t) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
-    const std::vector<uint8_t> pixels = TexturePixels(t);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), kSide * 4);
-    sdlTextures.push_back(texture);
-  }
+  SdlPeer peer(kWidth, kHeight, "linear");  // the particle pass filters bilinearly
+  if (!peer.Ok()) return state.SkipWithError(peer.error.c_str());
+  SDL_Renderer* renderer = peer.renderer;
+  for (int t = 0; t < textures; ++t) peer.AddTexture(TexturePixels(t), kSide);
+  const std::vector<SDL_Texture*>& sdlTextures = peer.textures;
   std::vector<FieldParticle> field = ParticleField(count, textures);
   std::sort(field.begin(), field.end(), [](const FieldParticle& a, const FieldParticle& b) { return a.z < b.z; });
   // Runs of one texture and blend mode, as the particle pass forms them.
@@ -112,10 +99,6 @@ void SdlParticles(benchmark::State& state) {
   }
   Report(state, count);
   state.counters["draw_calls"] = double(runs.size());
-  for (SDL_Texture* texture : sdlTextures) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
 }
 
 // The engine with its renderer, a scene with the benchmark's camera and the back buffer.

@@ -47,7 +47,7 @@ class EmitterNodeTest : public SceneTest {
       children->GetObject(&child);
       int type = 0;
       child->GetType(&type);
-      if (type == 14 && KVR_Scenes::SceneNodeName(child) == name) found = true;
+      if (type == 14 && KVR_Scenes::NameOf(child) == name) found = true;
       child->Release();
     }
     children->Release();

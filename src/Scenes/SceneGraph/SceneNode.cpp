@@ -247,13 +247,13 @@ bool SceneNode::IsSelfOrAncestor(ISceneNode* node) {
 HRESULT SceneNode::AttachChild(ISceneNode* child) {
   if (child == nullptr) return E_FAIL;
   if (IsSelfOrAncestor(child)) {
-    LogWarning("Node " + SceneNodeName(child) + " cannot be attached below itself.");
+    LogWarning("Node " + NameOf(child) + " cannot be attached below itself.");
     return E_FAIL;
   }
   ISceneNode* parent = nullptr;
   if (child->GetParent(&parent) == S_OK && parent != nullptr) parent->Release();
   if (parent != nullptr || !children_.Add(child, IdOf(child), dynamic_cast<SceneNode*>(child))) {
-    LogWarning("Node " + SceneNodeName(child) + " is already attached.");
+    LogWarning("Node " + NameOf(child) + " is already attached.");
     return 1;
   }
   child->SetParent(this);

@@ -143,7 +143,4 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
   HRESULT SetOption(bool hasOption, Apply apply, Recurse recurse);
 };
 
-// The name of a scene node as it was given, for messages.
-inline std::string SceneNodeName(IKVRObject* node) { return NameOf(node); }
-
 }  // namespace KVR_Scenes
