@@ -37,6 +37,7 @@ struct Vertex {
 SDL_Window* MakeWindow(int w, int h) {
   if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   SDL_InitSubSystem(SDL_INIT_VIDEO);
+  KvrRequestWindowBuffers();
   return SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
@@ -86,8 +87,8 @@ struct Direct3DScene {
   }
 };
 
-// The same work in bare GL: a window with a depth buffer, a texture, one program, a streamed
-// vertex buffer.
+// The same work in bare GL: the same window with its depth buffer, a texture, one program, a
+// streamed vertex buffer.
 struct GlScene {
 #define KVR_BENCH_GL(X)                                                                                             \
   X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLCLEARDEPTHPROC, ClearDepth)                    \
@@ -115,7 +116,6 @@ struct GlScene {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     context = SDL_GL_CreateContext(window);
     if (!context) {
       std::fprintf(stderr, "no GL context: %s\n", SDL_GetError());
@@ -240,7 +240,9 @@ void FrameBareGl(benchmark::State& state) {
   for (auto _ : state) {
     gl.ClearColor(0.06f, 0.12f, 0.19f, 1.0f);
     gl.ClearDepth(1.0);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The window's depth buffer has stencil bits (the same window as the layer's); clearing them
+    // with the depth makes the clear one full write.
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     SDL_GL_SwapWindow(gl.window);
     gl.Finish();
   }

@@ -107,6 +107,7 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   const std::string caption = Cp1251ToUtf8(title ? title : "");
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (settings.fullScreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  KvrRequestWindowBuffers();
   window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
   if (!window_) {

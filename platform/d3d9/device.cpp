@@ -164,6 +164,7 @@ HRESULT CDevice::CreateImplicitSurfaces() {
     desc.Usage = D3DUSAGE_DEPTHSTENCIL;
     m_autoDepth.reset(new CSurface(this, CSurface::kImplicit, desc, false));
   }
+  ChooseWindowTargets();
   return D3D_OK;
 }
 
@@ -336,13 +337,17 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(sdl, &w, &h);
   const RECT full{0, 0, (LONG)m_pp.BackBufferWidth, (LONG)m_pp.BackBufferHeight};
-  // Resolves into a single-sample copy when needed, then blits to the window bottom-up.
-  GLuint source = AttachForRead(m_backBuffer.get());
-  if (source) {
-    m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    m_gl.DrawBuffer(GL_BACK);
-    const bool same = (UINT)w == m_pp.BackBufferWidth && (UINT)h == m_pp.BackBufferHeight;
-    m_gl.BlitFramebuffer(0, 0, full.right, full.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+  const bool same = (UINT)w == m_pp.BackBufferWidth && (UINT)h == m_pp.BackBufferHeight;
+  // Drawn into the window: nothing to copy. Otherwise the texture (resolved into a single-sample
+  // copy when needed) is blitted to the window bottom-up.
+  if (!(same && m_windowTargets && m_backCopy.window)) {
+    GLuint source = AttachForRead(m_backBuffer.get());
+    if (source) {
+      m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      m_gl.DrawBuffer(GL_BACK);
+      m_gl.BlitFramebuffer(0, 0, full.right, full.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+      m_backCopy.window = same;
+    }
   }
   SDL_GL_SwapWindow(sdl);
   m_unflushedTriangles = 0;

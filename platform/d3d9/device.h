@@ -1,8 +1,10 @@
 // IDirect3DDevice9 on an OpenGL 3.3 core context made on the core's SDL window (or, on the
 // recording backend, on nothing: the same validation, state and CPU-side resources, no pixels).
-// Rendering goes into framebuffer objects stored top-down as Direct3D stores its targets; the
-// back buffer is flipped once, at Present. States are kept as Direct3D's state block and applied
-// to GL lazily at draw time.
+// Rendering goes into framebuffer objects stored top-down as Direct3D stores its targets, except
+// that the back buffer and the automatic depth-stencil surface, while they are the targets, are
+// drawn straight into the window's framebuffer (bottom row first), so Present copies nothing (see
+// device_window.cpp). States are kept as Direct3D's state block and applied to GL lazily at draw
+// time.
 #pragma once
 
 #include <SDL.h>
@@ -149,11 +151,19 @@ class CDevice final : public IDirect3DDevice9 {
   // Reads a colour surface's pixels in Direct3D row order and its own format.
   HRESULT ReadSurface(CSurface* surface, void* out, UINT pitch);
   CSurface* backBuffer() const { return m_backBuffer.get(); }
+  // After the GL texture of a target was written outside drawing (UnlockRect): its copy in the
+  // window is stale.
+  void TargetTextureWritten(CSurface* surface);
   static CDevice* FromWindow(HWND window);
   static CDevice* FromInterface(IDirect3DDevice9* device);
   ULONG refs() const { return m_refs; }
 
  private:
+  // Which copy of an implicit surface holds its content: its texture, the window's buffer, or both.
+  struct WindowCopy {
+    bool texture = true, window = false;
+  };
+
   CDevice(CDirect3D9* d3d, const D3DDEVICE_CREATION_PARAMETERS& creation, HWND window);
   ~CDevice();
   HRESULT InitGl();
@@ -168,6 +178,16 @@ class CDevice final : public IDirect3DDevice9 {
   D3DVIEWPORT9 FullViewport() const;
   void BlitSurface(CSurface* src, const RECT& srcRect, CSurface* dst, const RECT& dstRect, bool linear);
   GLuint AttachForRead(CSurface* surface);  // binds the read FBO to a colour surface
+
+  // the window's framebuffer as the back buffer and automatic depth-stencil surface
+  void ChooseWindowTargets();
+  bool DrawsToWindow(const CSurface* rt, const CSurface* ds) const;
+  void TextureCurrent(CSurface* surface);  // brings a newer window copy into the texture
+  void WindowCurrent(CSurface* surface);   // brings a newer texture into the window
+  void CopyWindow(CSurface* surface, bool toWindow);
+  WindowCopy* CopyState(const CSurface* surface);
+  // The GL rectangle of a Direct3D one on the current target (the window stores its bottom row first).
+  void TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const;
 
   // drawing
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upVertices, UINT upStride, UINT upVertexCount,
@@ -239,6 +259,9 @@ class CDevice final : public IDirect3DDevice9 {
   GLuint m_resolveTexture = 0;
   UINT m_resolveWidth = 0, m_resolveHeight = 0;
   bool m_targetsDirty = true;
+  WindowCopy m_backCopy, m_depthCopy;
+  bool m_windowTargets = false;    // the window's framebuffer can hold the back buffer and auto depth
+  bool m_drawingToWindow = false;  // the bound draw targets are the window's
   GlStateCache m_glState;
   std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> m_programs;
   Program* m_currentProgram = nullptr;  // the last choice, picked by m_currentProgramKey

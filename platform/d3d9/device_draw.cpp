@@ -395,7 +395,7 @@ void CDevice::ApplyRenderStates() {
   const DWORD cull = m_rs[D3DRS_CULLMODE];
   c.Capability(gl, GlStateCache::kCull, GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
   // Targets are stored top row first, so a triangle wound clockwise on screen is counter-clockwise
-  // in GL window coordinates (GL's front face).
+  // in GL window coordinates (GL's front face); the window's upper-left clip origin keeps that.
   const GLenum face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
   if (c.Changed(GlStateCache::kCullFace, face)) gl.CullFace(face);
   const GLenum fill = m_rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
@@ -415,12 +415,15 @@ void CDevice::ApplyRenderStates() {
     gl.ColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
 
   c.Capability(gl, GlStateCache::kScissor, GL_SCISSOR_TEST, m_rs[D3DRS_SCISSORTESTENABLE] != 0);
-  if (m_rs[D3DRS_SCISSORTESTENABLE] &&
-      c.Changed(GlStateCache::kScissorRect, m_scissor.left, m_scissor.top, m_scissor.right, m_scissor.bottom))
-    gl.Scissor(m_scissor.left, m_scissor.top, std::max<LONG>(0, m_scissor.right - m_scissor.left),
-               std::max<LONG>(0, m_scissor.bottom - m_scissor.top));
-  if (c.Changed(GlStateCache::kViewport, m_viewport.X, m_viewport.Y, m_viewport.Width, m_viewport.Height))
-    gl.Viewport((GLint)m_viewport.X, (GLint)m_viewport.Y, (GLsizei)m_viewport.Width, (GLsizei)m_viewport.Height);
+  if (m_rs[D3DRS_SCISSORTESTENABLE]) {
+    GLint box[4];
+    TargetRect(m_scissor.left, m_scissor.top, std::max<LONG>(0, m_scissor.right - m_scissor.left),
+               std::max<LONG>(0, m_scissor.bottom - m_scissor.top), box);
+    if (c.Changed(GlStateCache::kScissorRect, box[0], box[1], box[2], box[3])) gl.Scissor(box[0], box[1], box[2], box[3]);
+  }
+  GLint view[4];
+  TargetRect((LONG)m_viewport.X, (LONG)m_viewport.Y, (LONG)m_viewport.Width, (LONG)m_viewport.Height, view);
+  if (c.Changed(GlStateCache::kViewport, view[0], view[1], view[2], view[3])) gl.Viewport(view[0], view[1], view[2], view[3]);
   if (c.Changed(GlStateCache::kDepthRange, Bits(m_viewport.MinZ), Bits(m_viewport.MaxZ)))
     gl.DepthRange(m_viewport.MinZ, m_viewport.MaxZ);
 
@@ -541,6 +544,11 @@ void CDevice::ApplyUniforms(Program& p, CVertexDeclaration* decl) {
   if (p.clipFix >= 0 && std::memcmp(fix, p.lastClipFix, sizeof fix) != 0) {
     gl.Uniform4fv(p.clipFix, 1, fix);
     std::memcpy(p.lastClipFix, fix, sizeof fix);
+  }
+  const float rows[2] = {m_drawingToWindow ? -1.0f : 1.0f, m_drawingToWindow ? (float)m_pp.BackBufferHeight : 0.0f};
+  if (p.fragmentRows >= 0 && std::memcmp(rows, p.lastFragmentRows, sizeof rows) != 0) {
+    gl.Uniform2fv(p.fragmentRows, 1, rows);
+    std::memcpy(p.lastFragmentRows, rows, sizeof rows);
   }
   float size = AsFloat(m_rs[D3DRS_POINTSIZE]);
   size = std::max(1.0f, std::min(size, AsFloat(m_rs[D3DRS_POINTSIZE_MAX])));

@@ -1,6 +1,8 @@
 // Render targets, viewport and scissor, Clear, and the copies between surfaces (StretchRect,
 // GetRenderTargetData, read-back). Targets are GL textures attached to the device's framebuffer
-// objects, stored top row first, so rows read back in Direct3D order with no flip.
+// objects, stored top row first, so rows read back in Direct3D order with no flip; the back buffer
+// and the automatic depth surface are read from their textures, brought up to date from the
+// window first (device_window.cpp).
 #include <algorithm>
 #include <cstring>
 
@@ -19,10 +21,6 @@ void SetAlphaBytes(uint8_t* row, UINT width) {
     texel |= 0xFF000000u;
     std::memcpy(row + 4 * (size_t)x, &texel, 4);
   }
-}
-
-GLenum DepthAttachment(const CSurface* s) {
-  return s->desc().Format == D3DFMT_D16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
 }
 
 bool Intersect(RECT* a, const RECT& b) {
@@ -49,13 +47,29 @@ D3DVIEWPORT9 CDevice::FullViewport() const {
 
 void CDevice::BindTargets() {
   if (!m_targetsDirty) return;
-  m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
   CSurface* rt = m_renderTarget.get();
-  m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, rt->glTarget(), rt->glTexture(), rt->glLevel());
-  m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-  if (CSurface* ds = m_depthStencil.get())
-    m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(ds), ds->glTarget(), ds->glTexture(), 0);
-  m_gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
+  CSurface* ds = m_depthStencil.get();
+  const bool window = DrawsToWindow(rt, ds);
+  // Drawing follows: the copy drawn into becomes the only current one.
+  for (CSurface* s : {rt, ds}) {
+    WindowCopy* copy = CopyState(s);
+    if (!copy) continue;
+    window ? WindowCurrent(s) : TextureCurrent(s);
+    copy->texture = !window;
+    copy->window = window;
+  }
+  if (window) {
+    m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_gl.DrawBuffer(GL_BACK);
+  } else {
+    m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, rt->glTarget(), rt->glTexture(), rt->glLevel());
+    m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (ds) m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(ds->desc().Format), ds->glTarget(), ds->glTexture(), 0);
+    m_gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
+  }
+  if (window != m_drawingToWindow) m_gl.ClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  m_drawingToWindow = window;
   m_targetsDirty = false;
 }
 
@@ -174,7 +188,9 @@ HRESULT CDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
                                ? GL_STENCIL_BUFFER_BIT : 0);
   m_gl.Enable(GL_SCISSOR_TEST);
   for (const RECT& r : regions) {
-    m_gl.Scissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    GLint box[4];
+    TargetRect(r.left, r.top, r.right - r.left, r.bottom - r.top, box);
+    m_gl.Scissor(box[0], box[1], box[2], box[3]);
     m_gl.Clear(bits);
   }
   m_glState.Invalidate();
@@ -183,6 +199,7 @@ HRESULT CDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
 
 GLuint CDevice::AttachForRead(CSurface* surface) {
   if (!surface || !surface->rendersToGl() || surface->format().kind != kColor) return 0;
+  TextureCurrent(surface);
   m_gl.Disable(GL_SCISSOR_TEST);
   m_glState.Invalidate();
   m_targetsDirty = true;
@@ -312,6 +329,7 @@ HRESULT CDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
 }
 
 void CDevice::BlitSurface(CSurface* src, const RECT& s, CSurface* dst, const RECT& d, bool linear) {
+  TextureCurrent(dst);  // the blit may cover part of it
   AttachForRead(src);
   m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
   m_gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst->glTarget(), dst->glTexture(), dst->glLevel());
@@ -319,6 +337,7 @@ void CDevice::BlitSurface(CSurface* src, const RECT& s, CSurface* dst, const REC
   m_gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
   m_gl.BlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                        linear ? GL_LINEAR : GL_NEAREST);
+  TargetTextureWritten(dst);
   m_targetsDirty = true;
 }
 
@@ -337,6 +356,7 @@ HRESULT CDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLO
   }
   if (lost() || !m_hasGl) return D3D_OK;
   MakeCurrent();
+  TextureCurrent(s);
   m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
   m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s->glTarget(), s->glTexture(), s->glLevel());
   m_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
@@ -347,6 +367,7 @@ HRESULT CDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLO
                   ((color >> 24) & 0xFF) / 255.0f);
   m_gl.Clear(GL_COLOR_BUFFER_BIT);
   m_glState.Invalidate();
+  TargetTextureWritten(s);
   m_targetsDirty = true;
   return D3D_OK;
 }

@@ -58,6 +58,10 @@ bool IsDepthFormat(D3DFORMAT format) {
 
 bool HasStencil(D3DFORMAT format) { return format == D3DFMT_D24S8; }
 
+uint32_t DepthAttachment(D3DFORMAT format) {
+  return format == D3DFMT_D16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
+}
+
 UINT RowPitch(const FormatInfo& info, UINT width) {
   if (info.kind == kCompressed) return ((width + 3) / 4) * info.bytes;
   return width * info.bytes;

@@ -30,6 +30,8 @@ const FormatInfo* FindFormat(D3DFORMAT format);
 uint32_t ImageInternalFormat(const FormatInfo& info);
 bool IsDepthFormat(D3DFORMAT format);
 bool HasStencil(D3DFORMAT format);
+// Where a depth format attaches to a framebuffer (the D24 formats have stencil bits in GL).
+uint32_t DepthAttachment(D3DFORMAT format);
 
 // Lock layout: bytes per row (DXT: per row of blocks) and rows (DXT: block rows) of a level.
 UINT RowPitch(const FormatInfo& info, UINT width);

@@ -14,6 +14,8 @@ bool LoadGlApi(GlApi* api, const char** missing) {
   }
   KVR_GL_FUNCTIONS(KVR_GL_LOAD)
 #undef KVR_GL_LOAD
+  if (SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
+    api->ClipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
   return true;
 }
 

@@ -64,6 +64,7 @@ namespace kvr_d3d9 {
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D) \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus) \
+  X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
   X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) \
   X(PFNGLDRAWBUFFERSPROC, DrawBuffers) \
   X(PFNGLREADBUFFERPROC, ReadBuffer) \
@@ -106,6 +107,7 @@ namespace kvr_d3d9 {
   X(PFNGLGETACTIVEUNIFORMBLOCKIVPROC, GetActiveUniformBlockiv) \
   X(PFNGLUNIFORM1IPROC, Uniform1i) \
   X(PFNGLUNIFORM1FPROC, Uniform1f) \
+  X(PFNGLUNIFORM2FVPROC, Uniform2fv) \
   X(PFNGLUNIFORM4FVPROC, Uniform4fv) \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) \
   X(PFNGLBINDFRAGDATALOCATIONPROC, BindFragDataLocation)
@@ -114,6 +116,8 @@ struct GlApi {
 #define KVR_GL_MEMBER(type, name) type name = nullptr;
   KVR_GL_FUNCTIONS(KVR_GL_MEMBER)
 #undef KVR_GL_MEMBER
+  // Optional (GL 4.5 or ARB_clip_control): null when the driver lacks it.
+  PFNGLCLIPCONTROLPROC ClipControl = nullptr;
 };
 
 // Loads the table with the context current; false (and the missing name) if an entry is absent.

@@ -9,13 +9,29 @@ namespace kvr_d3d9 {
 namespace {
 
 // The epilogue every vertex stage ends with: Direct3D clip space to GL. Pixel centres move by
-// half a pixel, y flips because targets are stored top row first, z goes from 0..w to -w..w,
-// and the constant depth bias is added here so that it also reaches lines and points.
+// half a pixel, y flips because targets are stored top row first (the window, which stores its
+// bottom row first, is drawn with GL's upper-left clip origin), z goes from 0..w to -w..w, and
+// the constant depth bias is added here so that it also reaches lines and points.
 const char kVertexFixUp[] =
     "  vec4 kvr_p = gl_Position;\n"
     "  kvr_p.z += kvr_clipFix.z * kvr_p.w;\n"
     "  gl_Position = vec4(kvr_p.x + kvr_clipFix.x * kvr_p.w, -kvr_p.y + kvr_clipFix.y * kvr_p.w,\n"
     "                     2.0 * kvr_p.z - kvr_p.w, kvr_p.w);\n";
+
+// What pixel shaders read of the target's rows: gl_FragCoord and dFdy in Direct3D's top-down
+// rows whichever way the target stores them (kvr_rows: 1, 0 top-down; -1, height in the window).
+const char kFragmentRows[] =
+    "uniform vec2 kvr_rows;\n"
+    "vec4 kvr_fragCoord;\n"
+    "float kvr_dFdy(float v) { return kvr_rows.x * dFdy(v); }\n"
+    "vec2 kvr_dFdy(vec2 v) { return kvr_rows.x * dFdy(v); }\n"
+    "vec3 kvr_dFdy(vec3 v) { return kvr_rows.x * dFdy(v); }\n"
+    "vec4 kvr_dFdy(vec4 v) { return kvr_rows.x * dFdy(v); }\n";
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+    text->replace(at, from.size(), to);
+}
 
 const char kVertexUniforms[] =
     "invariant gl_Position;\n"
@@ -137,8 +153,15 @@ std::string WrapVertexShader(const std::string& glsl, bool writesPointSize) {
 std::string WrapPixelShader(const std::string& glsl) {
   std::string version, body;
   if (!SplitSource(glsl, &version, &body)) return std::string();
-  std::string out = version + kAlphaTest + "#line 2\n" + body;
-  out += "\nvoid main() {\n  kvr_shader_main();\n  kvr_alpha_test(kvr_out_0.a);\n}\n";
+  const bool rows = body.find("gl_FragCoord") != std::string::npos || body.find("dFdy(") != std::string::npos;
+  if (rows) {
+    ReplaceAll(&body, "gl_FragCoord", "kvr_fragCoord");
+    ReplaceAll(&body, "dFdy(", "kvr_dFdy(");
+  }
+  std::string out = version + kAlphaTest + (rows ? kFragmentRows : "") + "#line 2\n" + body;
+  out += "\nvoid main() {\n";
+  if (rows) out += "  kvr_fragCoord = vec4(gl_FragCoord.x, kvr_rows.y + kvr_rows.x * gl_FragCoord.y, gl_FragCoord.zw);\n";
+  out += "  kvr_shader_main();\n  kvr_alpha_test(kvr_out_0.a);\n}\n";
   return out;
 }
 
@@ -315,6 +338,7 @@ Program* LinkProgram(const GlApi& gl, GLuint vertex, GLuint pixel, std::string* 
   p->textureFactor = gl.GetUniformLocation(id, "kvr_tfactor");
   p->worldViewProj = gl.GetUniformLocation(id, "kvr_wvp");
   p->viewport = gl.GetUniformLocation(id, "kvr_viewport");
+  p->fragmentRows = gl.GetUniformLocation(id, "kvr_rows");
   return p;
 }
 

@@ -68,7 +68,7 @@ struct Program {
   };
   std::vector<Attribute> attributes;
   GLint clipFix = -1, pointSize = -1, alphaFunc = -1, alphaRef = -1, textureFactor = -1, worldViewProj = -1,
-        viewport = -1;
+        viewport = -1, fragmentRows = -1;
   GLint vsBlockBytes = 0, psBlockBytes = 0;
   uint32_t samplers = 0;  // slots read: pixel stages 0..15, vertex samplers 16..19
   uint32_t comparisonSamplers = 0;  // the slots declared as shadow (depth comparison) samplers
@@ -76,6 +76,7 @@ struct Program {
   uint64_t vertexSerial = 0, pixelSerial = 0;
   // Values last uploaded, so unchanged uniforms cost nothing.
   float lastClipFix[4] = {1e30f, 0, 0, 0};
+  float lastFragmentRows[2] = {1e30f, 0};
   float lastPointSize = -1, lastAlphaRef = -1;
   GLint lastAlphaFunc = -1;
   DWORD lastTextureFactor = 0;

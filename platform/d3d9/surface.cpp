@@ -161,6 +161,7 @@ HRESULT CSurface::UnlockRect() {
     gl->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)m_desc.Width, (GLsizei)m_desc.Height, m_format->glFormat,
                       m_format->glType, m_cpu.data());
     gl->BindTexture(GL_TEXTURE_2D, 0);
+    Device()->TargetTextureWritten(this);
   }
   return D3D_OK;
 }

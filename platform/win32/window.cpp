@@ -1,5 +1,6 @@
 // Window handles over the core's SDL window: the style word is stored, WS_POPUP makes the
-// window borderless, and SetWindowPos without SWP_NOSIZE resizes its client area.
+// window borderless, and SetWindowPos without SWP_NOSIZE resizes its client area. The GL buffers
+// asked for a device's window are set here too, before the window is made.
 #include <kvr_win32_host.h>
 
 #include <SDL.h>
@@ -14,6 +15,14 @@ extern "C" HWND KvrCreateWindowHandle(SDL_Window* window, LONG style) { return n
 extern "C" void KvrDestroyWindowHandle(HWND window) { delete window; }
 
 extern "C" SDL_Window* KvrGetSDLWindow(HWND window) { return window ? window->window : nullptr; }
+
+extern "C" void KvrRequestWindowBuffers(void) {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
 
 extern "C" LONG GetWindowLongA(HWND window, int index) {
   if (!window || index != GWL_STYLE) return 0;

@@ -21,7 +21,8 @@
 //    top-down targets, the depth remap and the constant depth bias itself, and writes the
 //    D3DRS_POINTSIZE state to gl_PointSize when the source never mentions gl_PointSize.
 //  - pixel outputs: "out vec4 kvr_out_<N>;" for COLOR<N>; the device applies the alpha test to
-//    kvr_out_0. VPOS is the shader's own business (gl_FragCoord.xy - 0.5 in a top-down target).
+//    kvr_out_0. VPOS is the shader's own business (gl_FragCoord.xy - 0.5): the device gives
+//    gl_FragCoord and dFdy in top-down rows on every target, the window's included.
 //  - the source starts with its "#version 330 core" line and defines "void main()" once: the
 //    device renames that main and wraps it in its own (and adds "invariant gl_Position;").
 #pragma once
