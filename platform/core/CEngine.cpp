@@ -111,6 +111,12 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
   if (!window_) {
+    // A display without those buffers: SDL's defaults, and the renderer draws into textures.
+    SDL_GL_ResetAttributes();
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
+  }
+  if (!window_) {
     logger_.BeginEntry("Core: the window could not be created.", LOG_FATAL);
     logger_.AddLine((std::string("description: ") + SDL_GetError()).c_str());
     logger_.EndEntry();
