@@ -12,7 +12,10 @@ namespace kvr_d3d9 {
 
 BufferData::~BufferData() {
   if (m_buffer)
-    if (const GlApi* gl = m_owner->Device()->gl()) gl->DeleteBuffers(1, &m_buffer);
+    if (const GlApi* gl = m_owner->Device()->gl()) {
+      gl->DeleteBuffers(1, &m_buffer);
+      m_owner->Device()->ForgetVertexInput();
+    }
 }
 
 HRESULT BufferData::Allocate() {

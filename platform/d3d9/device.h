@@ -154,6 +154,9 @@ class CDevice final : public IDirect3DDevice9 {
   // After the GL texture of a target was written outside drawing (UnlockRect): its copy in the
   // window is stale.
   void TargetTextureWritten(CSurface* surface);
+  // A GL buffer is going away: GL detaches it from the vertex array, so what SetupVertexInput
+  // remembers of the attribute arrays no longer holds.
+  void ForgetVertexInput();
   static CDevice* FromWindow(HWND window);
   static CDevice* FromInterface(IDirect3DDevice9* device);
   ULONG refs() const { return m_refs; }
@@ -268,6 +271,22 @@ class CDevice final : public IDirect3DDevice9 {
   ProgramKey m_currentProgramKey;
   GLuint m_usedProgram = 0;  // what glUseProgram last made current (0: not known)
   GLuint m_boundTextures[kSamplers] = {};
+  // What SetupVertexInput last gave each attribute location, so an unchanged layout makes no GL calls.
+  struct VertexAttrib {
+    bool known = false, array = false;  // array false: disabled, reading the generic (0, 0, 0, 1)
+    GLuint buffer = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    GLboolean normalized = GL_FALSE;
+    GLsizei stride = 0;
+    uintptr_t offset = 0;
+    bool operator==(const VertexAttrib& o) const {
+      return known == o.known && array == o.array && buffer == o.buffer && size == o.size && type == o.type &&
+             normalized == o.normalized && stride == o.stride && offset == o.offset;
+    }
+  };
+  static constexpr GLint kRememberedAttribs = 16;
+  VertexAttrib m_attribs[kRememberedAttribs];
   GLenum m_boundTargets[kSamplers] = {};
 };
 

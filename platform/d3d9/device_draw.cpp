@@ -671,31 +671,46 @@ bool CDevice::SetupVertexInput(const Program& program, CVertexDeclaration* decl,
   const GlApi& gl = m_gl;
   for (const Program::Attribute& a : program.attributes) {
     if (a.location < 0) continue;
+    VertexAttrib* last = a.location < kRememberedAttribs ? &m_attribs[a.location] : nullptr;
+    VertexAttrib next;
+    next.known = true;
     const D3DVERTEXELEMENT9* e = decl->Find(a.usage, a.index);
-    if (!e) {
+    if (e) {
+      UINT offset;
+      if (upBuffer) {
+        next.buffer = upBuffer;
+        next.stride = (GLsizei)upStride;
+        offset = 0;
+      } else {
+        Stream& s = m_streams[e->Stream];
+        next.buffer = s.buffer->data().glBuffer(GL_ARRAY_BUFFER);
+        next.stride = (GLsizei)s.stride;
+        offset = s.offset;
+      }
+      const GlAttribFormat f = AttribFormat(e->Type);
+      next.array = true;
+      next.size = f.size;
+      next.type = f.type;
+      next.normalized = f.normalized;
+      next.offset = (uintptr_t)offset + e->Offset;
+    }
+    if (last && *last == next) continue;
+    if (next.array) {
+      gl.BindBuffer(GL_ARRAY_BUFFER, next.buffer);
+      gl.VertexAttribPointer((GLuint)a.location, next.size, next.type, next.normalized, next.stride,
+                             reinterpret_cast<const void*>(next.offset));
+      gl.EnableVertexAttribArray((GLuint)a.location);
+    } else {
       gl.DisableVertexAttribArray((GLuint)a.location);
       gl.VertexAttrib4f((GLuint)a.location, 0.0f, 0.0f, 0.0f, 1.0f);
-      continue;
     }
-    GLuint buffer;
-    UINT stride, offset;
-    if (upBuffer) {
-      buffer = upBuffer;
-      stride = upStride;
-      offset = 0;
-    } else {
-      Stream& s = m_streams[e->Stream];
-      buffer = s.buffer->data().glBuffer(GL_ARRAY_BUFFER);
-      stride = s.stride;
-      offset = s.offset;
-    }
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GlAttribFormat f = AttribFormat(e->Type);
-    gl.VertexAttribPointer((GLuint)a.location, f.size, f.type, f.normalized, (GLsizei)stride,
-                           reinterpret_cast<const void*>((uintptr_t)offset + e->Offset));
-    gl.EnableVertexAttribArray((GLuint)a.location);
+    if (last) *last = next;
   }
   return true;
+}
+
+void CDevice::ForgetVertexInput() {
+  for (VertexAttrib& a : m_attribs) a = VertexAttrib();
 }
 
 }  // namespace kvr_d3d9

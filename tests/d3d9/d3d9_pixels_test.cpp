@@ -172,6 +172,33 @@ TEST_F(Pixels, LongTriangleListsDrawInOrderFromTheirStartVertex) {
   decl->Release();
 }
 
+// A vertex buffer made after another was released (GL may hand out the same buffer name) is the
+// one drawn from, with the same declaration, stride and offset.
+TEST_F(Pixels, AVertexBufferMadeAfterAReleasedOneIsTheOneDrawn) {
+  IDirect3DVertexDeclaration9* decl = ColorDeclaration(m_device);
+  m_device->SetVertexDeclaration(decl);
+  SelectDiffuse(m_device);
+  for (D3DCOLOR color : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}) {
+    const ColorVertex quad[6] = {{-0.5f, -0.5f, 0.5f, 1, color},  {63.5f, -0.5f, 0.5f, 1, color},
+                                 {-0.5f, 63.5f, 0.5f, 1, color},  {63.5f, -0.5f, 0.5f, 1, color},
+                                 {63.5f, 63.5f, 0.5f, 1, color},  {-0.5f, 63.5f, 0.5f, 1, color}};
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    buffer->Unlock();
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->SetStreamSource(0, buffer, 0, sizeof(ColorVertex));
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_COLOR_NEAR(BackBufferPixel(30, 30), color, 0);
+    m_device->SetStreamSource(0, nullptr, 0, 0);
+    buffer->Release();
+  }
+  m_device->SetVertexDeclaration(m_quadDecl);
+  decl->Release();
+}
+
 // Multi-pass lighting: the same geometry again with ZWRITE off and ONE/ONE blending adds up.
 TEST_F(Pixels, AdditiveSecondPassAtEqualDepthBrightens) {
   const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
