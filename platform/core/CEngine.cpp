@@ -107,14 +107,16 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   const std::string caption = Cp1251ToUtf8(title ? title : "");
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (settings.fullScreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  auto createWindow = [&] {
+    return SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
+  };
   KvrRequestWindowBuffers();
-  window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
+  window_ = createWindow();
   if (!window_) {
     // A display without those buffers: SDL's defaults, and the renderer draws into textures.
     SDL_GL_ResetAttributes();
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
+    window_ = createWindow();
   }
   if (!window_) {
     logger_.BeginEntry("Core: the window could not be created.", LOG_FATAL);

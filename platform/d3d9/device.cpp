@@ -346,7 +346,7 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
       m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       m_gl.DrawBuffer(GL_BACK);
       m_gl.BlitFramebuffer(0, 0, full.right, full.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-      m_backCopy.window = same;
+      m_backCopy.window = m_windowTargets && same;
     }
   }
   SDL_GL_SwapWindow(sdl);

@@ -6,11 +6,12 @@
 // A flag pair per surface says which copy is current, and a blit brings the other up to date when
 // it is needed; the blit flips, since the window stores its bottom row first and textures their
 // top row.
-#include <cstdlib>
-
 #include "device.h"
 
 #include <kvr_win32_host.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace kvr_d3d9 {
 
@@ -41,14 +42,13 @@ void CDevice::ChooseWindowTargets() {
   const char* off = std::getenv("KVR_D3D9_NO_WINDOW_TARGETS");
   // The window is drawn with GL's upper-left clip origin, which keeps Direct3D's top-left fill
   // rule and winding with the same vertex programs; without it every target stays a texture.
-  if (!m_hasGl || !m_gl.ClipControl || (off && *off && *off != '0')) return;
+  if (!m_hasGl || !m_gl.ClipControl || (off && std::strcmp(off, "1") == 0)) return;
   // A multisampled back buffer resolves at Present; a preserved one (COPY) keeps its texture.
   if (m_pp.MultiSampleType != D3DMULTISAMPLE_NONE || m_pp.SwapEffect == D3DSWAPEFFECT_COPY) return;
   const D3DFORMAT format = m_backBuffer->desc().Format;
   if (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8) return;
   MakeCurrent();
   m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  m_targetsDirty = true;
   const GLint red = DefaultBufferBits(m_gl, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE);
   const GLint green = DefaultBufferBits(m_gl, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE);
   const GLint blue = DefaultBufferBits(m_gl, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE);

@@ -1,6 +1,7 @@
 // The back buffer and the automatic depth surface drawn in the window's own framebuffer: the same
 // pixels as a texture target gets, content and depth carried across every pairing and copy, and
 // the window showing the frame after Present whichever way it was drawn.
+#include <GL/glcorearb.h>
 #include <SDL.h>
 #include <kvr_shader_blob.h>
 
@@ -92,16 +93,13 @@ class WindowScene : public GlDevice {
 
   // What the window's framebuffer holds, in Direct3D row order.
   std::vector<D3DCOLOR> Window() {
-    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
-    using BindFramebuffer = void (*)(unsigned, unsigned);
-    using ReadBuffer = void (*)(unsigned);
-    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
-    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-    auto buffer = reinterpret_cast<ReadBuffer>(SDL_GL_GetProcAddress("glReadBuffer"));
-    bind(0x8CA8 /* GL_READ_FRAMEBUFFER */, 0);
-    buffer(0x0405 /* GL_BACK */);
+    auto read = reinterpret_cast<PFNGLREADPIXELSPROC>(SDL_GL_GetProcAddress("glReadPixels"));
+    auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto buffer = reinterpret_cast<PFNGLREADBUFFERPROC>(SDL_GL_GetProcAddress("glReadBuffer"));
+    bind(GL_READ_FRAMEBUFFER, 0);
+    buffer(GL_BACK);
     std::vector<D3DCOLOR> rows((size_t)kSize * kSize);
-    read(0, 0, kSize, kSize, 0x80E1 /* GL_BGRA */, 0x1401 /* GL_UNSIGNED_BYTE */, rows.data());
+    read(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     std::vector<D3DCOLOR> pixels(rows.size());
     for (UINT y = 0; y < kSize; ++y)
       for (UINT x = 0; x < kSize; ++x) pixels[y * kSize + x] = rows[(kSize - 1 - y) * kSize + x] | 0xFF000000u;
