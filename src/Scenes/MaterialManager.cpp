@@ -111,7 +111,7 @@ CMaterial* MaterialManager::Get(const std::string& name) {
 }
 
 HRESULT MaterialManager::DropUnused() {
-  map_.DropUnused();
+  map_.DropUnused("default");
   return S_OK;
 }
 

@@ -97,7 +97,7 @@ CMesh* MeshManager::Get(const std::string& name) {
 }
 
 HRESULT MeshManager::DropUnused() {
-  map_.DropUnused();
+  map_.DropUnused("cube");
   return S_OK;
 }
 

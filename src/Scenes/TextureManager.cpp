@@ -10,8 +10,9 @@ namespace {
 
 constexpr uint32_t kFormatA8R8G8B8 = 5;
 
-// A blue and white checker as bytes R, G, B, A (every alpha 0).
-constexpr uint32_t kDefaultPixels[4] = {0x00FF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FF0000};
+// A red and white checker, every alpha 0. The renderer takes each pixel's bytes in memory as
+// R, G, B, A, so on this little-endian target red is 0x000000FF.
+constexpr uint32_t kDefaultPixels[4] = {0x000000FF, 0x00FFFFFF, 0x00FFFFFF, 0x000000FF};
 
 HRESULT CreatePixelTexture(const void* pixels, int width, int height, IRenderer::ITexture2D** out) {
   *out = nullptr;
@@ -137,7 +138,7 @@ CTexture* TextureManager::Get(const std::string& name) {
 }
 
 HRESULT TextureManager::DropUnused() {
-  map_.DropUnused();
+  map_.DropUnused("default");
   return S_OK;
 }
 

@@ -71,11 +71,14 @@ class ResourceMap {
     return S_OK;
   }
 
-  // Destroys the resources that only the map holds, built-in ones too.
-  void DropUnused() {
+  // Destroys the resources that only the map holds, except the manager's built-in entry (when it
+  // has one), which stands in for unknown names for as long as the process runs.
+  void DropUnused(const char* builtIn = nullptr) {
     for (auto it = entries_.begin(); it != entries_.end();) {
       T* resource = it->second;
-      if (resource->AddRef() == 2) {
+      if (builtIn != nullptr && it->first == builtIn) {
+        ++it;
+      } else if (resource->AddRef() == 2) {
         it = entries_.erase(it);
         resource->Release();
         resource->Release();

@@ -50,7 +50,7 @@ class ImageFiles : public Render2D {
 };
 
 TEST_F(Render2D, RawPixelsAreStoredBlueFirstAndMapHandsThemBackAsRgba) {
-  // The scenes plugin's default texture, given as 32-bit values 0x00FF0000 / 0x00FFFFFF.
+  // Blue and white given as 32-bit values 0x00FF0000 / 0x00FFFFFF (bytes R, G, B, A).
   const uint32_t pixels[4] = {0x00FF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FF0000};
   const Texture2DDesc desc = {2, 2, 1, 5};
   const Texture2DLevelData level = {const_cast<uint32_t*>(pixels), 8};

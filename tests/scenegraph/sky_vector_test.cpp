@@ -106,13 +106,12 @@ TEST_F(SkyBoxTest, SideTexturesByNameAndOutOfRangeSides) {
   }
   EXPECT_EQ(faces[1]->texture, TextureOf("default"));
 
-  // Without a "default" texture (dropped with the unused resources) the faces of a new sky box
-  // stay untextured.
+  // Dropping the unused resources keeps the "default" texture: a new sky box still shows it.
   sky->Release();
   factory->DropUnusedResources();
-  ASSERT_EQ(TextureOf("default"), nullptr);
+  ASSERT_NE(TextureOf("default"), nullptr);
   sky = SkyBox();
-  for (doubles::FakeSkyInstance* face : Faces()) EXPECT_EQ(face->texture, nullptr);
+  for (doubles::FakeSkyInstance* face : Faces()) EXPECT_EQ(face->texture, TextureOf("default"));
   EXPECT_EQ(sky->SetSideTexture(2, "nowhere"), S_OK);
   sky->Release();
 }

@@ -29,22 +29,34 @@ TEST_F(ScenesPluginTest, NoFileSystemLetsLoadsFailPlainly) {
                                    "ResourceManager:: Failed to load **a.kmd** file."}));
 }
 
-TEST_F(ResourcesTest, DropUnusedKeepsWhatIsHeld) {
+TEST_F(ResourcesTest, DropUnusedKeepsWhatIsHeldAndTheBuiltIns) {
+  const int builtIns = doubles::g_liveObjects;
   fileSystem.files["a.png"] = "x";
   resources->Load("a.png", "held", nullptr);
   resources->Load("a.png", "free", nullptr);
   ITexture* held = nullptr;
   ASSERT_EQ(resources->GetTexture("held", &held), S_OK);
   EXPECT_EQ(factory->DropUnusedResources(), S_OK);
+  EXPECT_EQ(doubles::g_liveObjects, builtIns + 1);  // "free" is gone
   ITexture* texture = nullptr;
   EXPECT_EQ(resources->GetTexture("held", &texture), S_OK);
   texture->Release();
-  EXPECT_EQ(resources->GetTexture("free", &texture), E_FAIL);  // and no "default" to fall back on
+  // The built-ins stay for the scenes loaded later: unknown names still fall back on them.
+  logger.Clear();
+  ASSERT_EQ(resources->GetTexture("free", &texture), S_OK);
+  EXPECT_EQ(logger.Warnings(), std::vector<std::string>{"TextureManager: texture **free** not found."});
+  char name[64] = {};
+  texture->GetName(name);
+  EXPECT_STREQ(name, "default");
+  texture->Release();
   IMesh* mesh = nullptr;
   IMaterial* material = nullptr;
-  EXPECT_EQ(resources->GetMesh("cube", &mesh), E_FAIL);
-  EXPECT_EQ(resources->GetMaterial("default", &material), E_FAIL);
-  EXPECT_EQ(doubles::g_liveObjects, 1);  // the held texture only
+  ASSERT_EQ(resources->GetMesh("cube", &mesh), S_OK);
+  mesh->Release();
+  ASSERT_EQ(resources->GetMaterial("default", &material), S_OK);
+  material->Release();
+  factory->DropUnusedResources();
+  EXPECT_EQ(doubles::g_liveObjects, builtIns + 1);
   held->Release();
 }
 

@@ -55,7 +55,8 @@ TEST_F(ScenesPluginTest, StartUpNoticesAndTheDefaultTexture) {
   EXPECT_EQ(desc.mipLevels, 1u);
   EXPECT_EQ(desc.format, 5u);
   EXPECT_EQ(renderer.createdPitches[0], 8u);
-  const uint32_t pixels[4] = {0x00FF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FF0000};
+  // A red and white checker as bytes R, G, B, A, alpha 0.
+  const uint8_t pixels[16] = {255, 0, 0, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 0, 0, 0};
   ASSERT_EQ(renderer.created[0]->pixels.size(), 16u);
   EXPECT_EQ(std::memcmp(renderer.created[0]->pixels.data(), pixels, 16), 0);
   int width = 0, height = 0;

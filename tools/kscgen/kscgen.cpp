@@ -26,7 +26,7 @@ std::string WriteKsc(const Options& options) {
     else
       k << e.name << eol;
     k << "position" << eol;
-    k << e.x << ' ' << (index == options.badNumberAt ? "y?" : std::to_string(e.y)) << ' ' << e.z << eol;
+    k << e.x << ' ' << (index == options.badNumberAt ? options.badNumber : std::to_string(e.y)) << ' ' << e.z << eol;
     k << (e.light ? "colour" : "scale") << eol;
     if (e.light) {
       k << e.r << ' ' << e.g << ' ' << e.b << eol << "Entity decoy" << eol << "end of decoy" << eol << "range" << eol

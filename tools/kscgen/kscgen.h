@@ -26,7 +26,8 @@ struct Options {
   int64_t count = -1;        // the stated count; -1 the number of entities
   bool endLine = true;       // an "end of file" line after the entities
   bool crlf = true;          // false: bare LF line ends
-  int badNumberAt = -1;      // this entity's position holds a token that is no number
+  int badNumberAt = -1;      // this entity's position y is written as badNumber
+  std::string badNumber = "y?";
   int longLineAt = -1;       // this entity's name line holds 64 characters
 };
 

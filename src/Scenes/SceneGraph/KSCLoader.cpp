@@ -1,5 +1,6 @@
 #include "KSCLoader.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -23,6 +24,30 @@ bool Contains(const std::string& line, const char* text) { return line.find(text
 
 void ShowStatus(const std::string& text, int32_t mode) {
   if (g_module.core != nullptr) g_module.core->ShowStatus(text.c_str(), mode);
+}
+
+// A decimal number: a sign, digits with at most one point (one digit at least), and a decimal
+// exponent. strtof alone would also take "nan", "inf" and hexadecimal floats.
+bool IsDecimalNumber(const std::string& token) {
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  size_t mantissa = digits();
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == token.size();
 }
 
 }  // namespace
@@ -61,9 +86,10 @@ bool KSCReader::NextToken(std::string& token) {
 bool KSCReader::ReadFloat(float& value) {
   std::string token;
   if (failed_ || !NextToken(token)) return !(failed_ = true);
-  char* end = nullptr;
-  const float parsed = std::strtof(token.c_str(), &end);
-  if (end != token.c_str() + token.size()) return !(failed_ = true);
+  if (!IsDecimalNumber(token)) return !(failed_ = true);
+  // Out of the float range (1e39) comes back infinite: no number a node can be placed by.
+  const float parsed = std::strtof(token.c_str(), nullptr);
+  if (!std::isfinite(parsed)) return !(failed_ = true);
   value = parsed;
   return true;
 }
