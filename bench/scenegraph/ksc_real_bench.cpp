@@ -40,7 +40,7 @@ void KscLoad(int n) {
     std::fprintf(stderr, "ksc_real_bench: cannot write %s\n", folder.c_str());
     return;
   }
-  const std::string path = folder + "\\scene.ksc";
+  const std::string path = folder + "\\scene.ksc", textures = folder + "\\textures";
   auto clear = [&] {
     g_factory->UnloadScene("ksc", false, true);
     for (const kscgen::Entity& e : options.entities) {
@@ -53,13 +53,13 @@ void KscLoad(int n) {
   const auto [load, direct] = ksc_bench::SecondsInTurns(
       [&] {
         g_factory->CreateScene("ksc", &scene);
-        scene->LoadScene(path.c_str(), folder.c_str(), folder.c_str());
+        scene->LoadScene(path.c_str(), folder.c_str(), textures.c_str());
         scene->Release();
         clear();
       },
       [&] {
         g_factory->CreateScene("ksc", &scene);
-        ksc_bench::LoadDirectly(g_resources, scene, options, folder, folder);
+        ksc_bench::LoadDirectly(g_resources, scene, options, folder, textures);
         scene->Release();
         clear();
       });

@@ -2,6 +2,8 @@
 // - tree update: turning the top node of N descendants (a flat fan-out and a 10-ary tree) against
 //   a flat array walk that computes the same local and world matrices and writes the same floats;
 // - building N nodes through CreateMeshNode (linear);
+// - walking N children with ISceneNodeIterator (Next and GetObject), with the child list whole
+//   and with every third child detached, per child against the walk of 1,000;
 // - KSC load of a generated file of N meshes against the same Load and CreateMeshNode calls and
 //   node settings made directly.
 // Run by hand: build/bench/scenegraph_bench (the KSC load through the real stack: ksc_real_bench)
@@ -106,6 +108,44 @@ void TreeUpdate(int n, bool fan) {
   scene->Release();
 }
 
+// The time per child of one walk over the root's n children, after every `gap`-th child is
+// detached (0: none), so that the list holds holes.
+double ChildWalk(int n, int gap) {
+  ISceneManager* scene = nullptr;
+  g_factory->CreateScene("walk", &scene);
+  for (int i = 0; i < n; ++i) {
+    IMeshSceneNode* node = nullptr;
+    scene->CreateCube(("c" + std::to_string(i)).c_str(), &node);
+    if (gap > 0 && i % gap == 0) node->DetachFromParent();
+    node->Release();
+  }
+  int walked = 0;
+  const double seconds = Seconds([&] {
+    ISceneNodeIterator* children = nullptr;
+    scene->GetChildIterator(&children);
+    walked = 0;
+    while (children->Next() == S_OK) {
+      IKVRObject* child = nullptr;
+      if (children->GetObject(&child) == S_OK) child->Release(), ++walked;
+    }
+    children->Release();
+  });
+  g_factory->UnloadScene("walk", false, true);
+  scene->Release();
+  return seconds / walked;
+}
+
+void ChildWalks() {
+  for (int gap : {0, 3}) {
+    const double base = ChildWalk(1000, gap);
+    for (int n : {1000, 10000, 40000}) {
+      const double perChild = n == 1000 ? base : ChildWalk(n, gap);
+      std::printf("child walk %-12s N=%6d: %7.1f ns/child, %5.2f x the time per child of N=1000\n",
+                  gap == 0 ? "whole list" : "with holes", n, perChild * 1e9, perChild / base);
+    }
+  }
+}
+
 void KscLoad(int n) {
   const kscgen::Options options = ksc_bench::Boxes(n);
   const std::string kmd = kscgen::BoxKmd(options.entities[0]);
@@ -143,6 +183,7 @@ int main() {
   Start();
   for (bool fan : {false, true})
     for (int n : {1000, 10000, 100000}) TreeUpdate(n, fan);
+  ChildWalks();
   for (int n : {1000, 10000}) KscLoad(n);
   KVR_Scenes::ScenesPluginClose();
   return 0;

@@ -64,21 +64,36 @@ HRESULT MaterialManager::AddFromFormat(IFMaterial* material, const std::string& 
   resource->SetAlphaTest(data.alphaTest != 0);
   const char* folderText = options != nullptr ? options->textureFolder : folder_.c_str();
   const std::string folder = folderText != nullptr ? folderText : "";
-  // Texture paths are relative to the folder; without one they stand as given.
-  const std::string prefix = folder.empty() ? "" : folder + "\\";
   for (int i = 0; i < CMaterial::kStageCount; ++i) {
     const char* path = data.textures[i].path;
     const std::string slotPath(path, strnlen(path, sizeof data.textures[i].path));
     if (slotPath.empty()) continue;
-    if (SUCCEEDED(LoadTextureFile(prefix + slotPath))) resource->SetTexture(i, GetFileName(slotPath).c_str());
+    const std::string textureName = GetFileName(slotPath);
+    const std::string found = FindTextureFile(folder, slotPath);
+    if (found.empty()) {
+      LogWarning("MaterialManager: texture **" + slotPath + "** of material **" + name + "** not found in **" +
+                 folder + "**; the stage keeps its texture.");
+      continue;
+    }
+    if (SUCCEEDED(LoadTextureFile(found, textureName))) resource->SetTexture(i, textureName.c_str());
   }
   map_.Insert(name, resource);
   return S_OK;
 }
 
-HRESULT MaterialManager::LoadTextureFile(const std::string& path) {
+std::string MaterialManager::FindTextureFile(const std::string& folder, const std::string& slotPath) {
+  // Texture paths are relative to the folder; without one they stand as given.
+  const std::string inFolder = folder.empty() ? slotPath : folder + "\\" + slotPath;
+  if (SUCCEEDED(FsExists(inFolder.c_str()))) return inFolder;
+  // A folder inside an archive also finds the texture at the archive's root.
+  const size_t archiveEnd = folder.find(';');
+  if (archiveEnd == std::string::npos) return "";
+  const std::string atRoot = folder.substr(0, archiveEnd + 1) + GetFileName(slotPath);
+  return atRoot != inFolder && SUCCEEDED(FsExists(atRoot.c_str())) ? atRoot : "";
+}
+
+HRESULT MaterialManager::LoadTextureFile(const std::string& path, const std::string& textureName) {
   if (FAILED(FsExists(path.c_str()))) return E_FAIL;
-  const std::string textureName = GetFileName(path);
   if (ResourceManager::IsImageFile(path)) return TextureManager::GetInstance()->Load(path, textureName, nullptr);
   IFileTransfer* transfer = nullptr;
   HRESULT result = FsLoad(path.c_str(), &transfer);

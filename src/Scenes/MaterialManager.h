@@ -25,9 +25,12 @@ class MaterialManager : public Singleton<MaterialManager> {
   virtual HRESULT Remove(const std::string& name);
   virtual CMaterial* Get(const std::string& name);
   virtual HRESULT DropUnused();
-  // Loads one texture file under its file name: an image through the texture manager, any
+  // Loads one texture file under the texture name: an image through the texture manager, any
   // other file through the core's readers.
-  virtual HRESULT LoadTextureFile(const std::string& path);
+  virtual HRESULT LoadTextureFile(const std::string& path, const std::string& textureName);
+  // Where a material's texture path is: in the texture folder, else (for a folder inside an
+  // archive) at the archive's root under its file name; "" when it is in neither.
+  static std::string FindTextureFile(const std::string& folder, const std::string& slotPath);
 
   // The manager's record; its folder points at the manager's own copy.
   const MaterialLoadParams& LoadParamsCopy() const { return params_; }

@@ -33,12 +33,17 @@ HRESULT C_ZIP_FileSystem::Open(const char* path, int32_t mode, IFile** out) {
     LogError(logger_, "Writing to ZIP archives not supported.");
     return E_FAIL;
   }
-  // The entry is looked up by the last '\\'-separated component of its path.
+  // The entry stored under the whole path, as Exists finds it; failing that, the one named by
+  // the path's last '\\'-separated component (a folder's path to an entry at the root).
   const ArchivePath parts = SplitArchivePath(path);
-  const size_t slash = parts.entry.rfind('\\');
-  const std::string leaf = slash == std::string::npos ? parts.entry : parts.entry.substr(slash + 1);
-  std::shared_ptr<ZipArchive> archive = leaf.size() > kMaxEntryName ? nullptr : archives_.Get(parts.archive);
-  ZIP_File* file = new (std::nothrow) ZIP_File(leaf, std::move(archive));
+  std::shared_ptr<ZipArchive> archive = archives_.Get(parts.archive);
+  std::string name = parts.entry;
+  if (archive == nullptr || archive->Find(name.c_str(), name.size()) == nullptr) {
+    const size_t slash = name.rfind('\\');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+  }
+  if (name.size() > kMaxEntryName) archive = nullptr;
+  ZIP_File* file = new (std::nothrow) ZIP_File(name, std::move(archive));
   if (file == nullptr) return E_OUTOFMEMORY;
   *out = file;
   return file->IsOpen();

@@ -85,9 +85,9 @@ TEST_F(ZipTest, OpenAndExistsFollowArchivePathRules) {
       {"t.zip", ";", S_FALSE, "", E_FAIL},
       {"t.zip", "", S_FALSE, "", E_FAIL},
       {"t.zip", ";a;b.png", S_OK, "ab.png", S_OK},
-      {"t.zip", ";dir\\name", S_OK, "name", S_OK},      // Open looks up the last component
-      {"t.zip", ";other\\name", S_OK, "name", E_FAIL},  // Exists the whole path
-      {"t.zip", ";dir/name", S_FALSE, "dir/name", E_FAIL},
+      {"t.zip", ";dir\\name", S_OK, "dir\\name", S_OK},  // the whole path first
+      {"t.zip", ";other\\name", S_OK, "name", E_FAIL},  // Open falls back on the last component
+      {"t.zip", ";Dir/name", S_OK, "dir\\name", S_OK},   // either slash matches
       {"t.zip", ";" + std::string(300, 'x'), S_FALSE, "", E_FAIL},
       {"t.zip", ";" + std::string(255, 'y'), S_OK, std::string(255, 'y'), S_OK},
       {"missing.zip", ";a.png", S_FALSE, "a.png", E_FAIL},

@@ -86,7 +86,15 @@ TEST_F(SceneTest, FrustumPlanesAndTheBoxMargin) {
     if (box.min.z > box.max.z) std::swap(box.min.z, box.max.z);
     // Every corner lies at least `outside` beyond the plane.
     EXPECT_EQ(camera->IsBoxInFrustum(&box), expected) << outside;
+    // The same beyond the far plane, at depth 1500 (no nearer through rounding).
+    BoundingBox beyond;
+    beyond.min = V(-0.1f, -0.1f, -1500.0f - reach);
+    beyond.max = V(0.1f, 0.1f, -1500.0f - outside);
+    EXPECT_EQ(camera->IsBoxInFrustum(&beyond), expected) << "far, " << outside;
   }
+  const Vector4 inside = V(0, 0, -1499.9f), outsideFar = V(0, 0, -1500.1f);
+  EXPECT_EQ(camera->IsPointInFrustum(&inside), S_OK);
+  EXPECT_EQ(camera->IsPointInFrustum(&outsideFar), E_FAIL);
   camera->Release();
 }
 

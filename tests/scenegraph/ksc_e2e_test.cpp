@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -128,6 +129,45 @@ std::string Rgb(const unsigned char* p) {
   return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
 
+
+// An engine set to run two unpaced frames and save the second as `shotPath`, and its scenes
+// plugin; null when it cannot start.
+ISceneManagerFactory* StartForTwoFrames(IEngine*& engine, const char* title, const std::string& log,
+                                        const std::string& shotPath) {
+  std::remove(shotPath.c_str());
+  setenv("KVR_FRAMES", "2", 1);
+  setenv("KVR_FRAME_MS", "0", 1);
+  setenv("KVR_SCREENSHOT", ("2:" + shotPath).c_str(), 1);
+  const RenderSettings settings = {kWidth, kHeight, 32, 0, 0, 1};
+  void* plugin = nullptr;
+  if (GetEngine(&engine) != S_OK || engine->Initialize(0, title, settings, 33, log.c_str(), 0) < 0 ||
+      engine->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0) != S_OK)
+    return nullptr;
+  return static_cast<ISceneManagerFactory*>(plugin);
+}
+
+// Shows g_scene from kEye on the clear colour, runs the engine (its two frames, set up by the
+// caller's switches), and reads the second frame back into `shot`; false when any step fails.
+bool ShowAndShoot(IEngine* engine, ISceneManagerFactory* factory, const std::string& shotPath, Shot& shot) {
+  g_scene->SetClearColor(kClear[0], kClear[1], kClear[2]);
+  if (g_scene->CreateCamera("eye", &g_camera) != S_OK) return false;
+  const KVR_Scenes::Vector4 eye(kEye[0], kEye[1], kEye[2], 1.0f), target(kTarget[0], kTarget[1], kTarget[2], 1.0f);
+  g_camera->SetPosition(&eye);
+  g_camera->LookAt(&target);
+  if (g_scene->SetActiveCamera(g_camera) != S_OK) return false;
+  engine->SetCallback(ENGINE_CALLBACK_UPDATE, UpdateScene);
+  engine->SetCallback(ENGINE_CALLBACK_DRAW, RenderScene);
+  engine->SetCallback(ENGINE_CALLBACK_DESTROY, ReleaseScene);
+  factory->Release();  // uncounted, and gone with the plugins when the loop ends
+  const bool ran = engine->Run() >= 0;
+  engine->Release();
+  unsetenv("KVR_FRAMES");
+  unsetenv("KVR_FRAME_MS");
+  unsetenv("KVR_SCREENSHOT");
+  int channels = 0;
+  shot.pixels = stbi_load(shotPath.c_str(), &shot.width, &shot.height, &channels, 3);
+  return ran && shot.pixels != nullptr && shot.width == kWidth;
+}
 }  // namespace
 
 TEST(KscThroughTheCore, GeneratedArchiveLoads) {
@@ -185,42 +225,17 @@ TEST(KscThroughTheCore, DrawnBoxesShowTheirTexturesAndTheLight) {
   const std::string archive = "ksc_drawn.zip", shotPath = "ksc_drawn.png";
   const kscgen::Options options = kscgen::TwoBoxesAndALight();
   ASSERT_TRUE(kscgen::WriteZip(archive, kscgen::SceneFiles(options)));
-  std::remove(shotPath.c_str());
-  setenv("KVR_FRAMES", "2", 1);
-  setenv("KVR_FRAME_MS", "0", 1);
-  setenv("KVR_SCREENSHOT", ("2:" + shotPath).c_str(), 1);
   IEngine* engine = nullptr;
-  ASSERT_EQ(GetEngine(&engine), S_OK);
-  const RenderSettings settings = {kWidth, kHeight, 32, 0, 0, 1};
-  ASSERT_GE(engine->Initialize(0, "ksc drawn", settings, 33, KVR_TEST_LOG_DIR "/ksc_drawn.log", 0), 0);
-  void* plugin = nullptr;
-  ASSERT_EQ(engine->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0), S_OK);
-  ISceneManagerFactory* factory = static_cast<ISceneManagerFactory*>(plugin);
+  ISceneManagerFactory* factory = StartForTwoFrames(engine, "ksc drawn", KVR_TEST_LOG_DIR "/ksc_drawn.log", shotPath);
+  ASSERT_NE(factory, nullptr);
   ASSERT_EQ(factory->CreateScene("drawn", &g_scene), S_OK);
   ASSERT_EQ(g_scene->LoadScene((archive + ";scene.ksc").c_str(), (archive + ";meshes").c_str(),
                                (archive + ";textures").c_str()),
             S_OK);
-  g_scene->SetClearColor(kClear[0], kClear[1], kClear[2]);
-  ASSERT_EQ(g_scene->CreateCamera("eye", &g_camera), S_OK);
-  const KVR_Scenes::Vector4 eye(kEye[0], kEye[1], kEye[2], 1.0f), target(kTarget[0], kTarget[1], kTarget[2], 1.0f);
-  g_camera->SetPosition(&eye);
-  g_camera->LookAt(&target);
-  ASSERT_EQ(g_scene->SetActiveCamera(g_camera), S_OK);
-  engine->SetCallback(ENGINE_CALLBACK_UPDATE, UpdateScene);
-  engine->SetCallback(ENGINE_CALLBACK_DRAW, RenderScene);
-  engine->SetCallback(ENGINE_CALLBACK_DESTROY, ReleaseScene);
-  factory->Release();  // uncounted, and gone with the plugins when the loop ends
-  EXPECT_GE(engine->Run(), 0);
-  engine->Release();
-  unsetenv("KVR_FRAMES");
-  unsetenv("KVR_FRAME_MS");
-  unsetenv("KVR_SCREENSHOT");
-  std::remove(archive.c_str());
   Shot shot;
-  int channels = 0;
-  shot.pixels = stbi_load(shotPath.c_str(), &shot.width, &shot.height, &channels, 3);
-  ASSERT_NE(shot.pixels, nullptr);
-  ASSERT_EQ(shot.width, kWidth);
+  const bool shown = ShowAndShoot(engine, factory, shotPath, shot);
+  std::remove(archive.c_str());
+  ASSERT_TRUE(shown);
 
   // The boxes are 2-unit cubes; the light's cube is the built-in unit cube scaled 5.
   const kscgen::Entity& left = options.entities[0];
@@ -277,4 +292,135 @@ TEST(KscThroughTheCore, DrawnBoxesShowTheirTexturesAndTheLight) {
     EXPECT_GT(gain(1), 0.1f);
     EXPECT_LE(std::abs(lit[2] - unlit[2]), 3);
   }
+}
+
+namespace {
+
+// A box's bottom face at (u, v) in 0..1, projected: the face turned from the light above, so it
+// shows its texture under the ambient term alone.
+Point2 BottomAt(float x, float y, float z, float half, float u, float v) {
+  const float p[3] = {x - half + 2.0f * half * u, y - half, z - half + 2.0f * half * v};
+  return Project(p);
+}
+
+bool Reddish(const unsigned char* p) { return p[0] > 200 && p[1] < 100 && p[2] < 100; }
+bool Whitish(const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[2] > 150; }
+bool Bluish(const unsigned char* p) { return p[2] > 200 && p[0] < 100; }
+
+// The texel centres of a 2x2 texture on a bottom face: the default checker shows red and white
+// there, and no blue.
+void ExpectDefaultChecker(const Shot& shot, float x, float y, float z, float half) {
+  int red = 0, white = 0, blue = 0;
+  std::string seen;
+  for (float u : {0.25f, 0.75f})
+    for (float v : {0.25f, 0.75f}) {
+      const unsigned char* p = shot.At(BottomAt(x, y, z, half, u, v));
+      red += Reddish(p), white += Whitish(p), blue += Bluish(p);
+      seen += Rgb(p) + " ";
+    }
+  EXPECT_GE(red, 1) << seen;
+  EXPECT_GE(white, 1) << seen;
+  EXPECT_EQ(blue, 0) << seen;
+}
+
+}  // namespace
+
+// Textures at the archive's root, under "textures\" and under "textures/" draw their red boxes
+// red; a texture the archive lacks leaves its box with the default red and white checker and one
+// warning. The scene is loaded after another was unloaded with its unused resources freed, so
+// the light's cube and a CreateCube node must still find the built-in cube, material and texture.
+TEST(KscThroughTheCore, ZipLayoutsAndTheBuiltInsAfterAnUnload) {
+  const std::string log = "ksc_layouts.log", shotPath = "ksc_layouts.png";
+  constexpr float kZ = -12.0f;
+  struct Layout {
+    const char* archive;
+    const char* box;
+    float x;
+    const char* textureFolder;  // where the archive stores the texture; null: nowhere
+  } layouts[] = {
+      {"layout_root.zip", "root_red", -5.0f, ""},
+      {"layout_back.zip", "back_red", -2.5f, "textures\\"},
+      {"layout_slash.zip", "slash_red", 0.0f, "textures/"},
+      {"layout_missing.zip", "missing_tex", 2.5f, nullptr},
+  };
+  kscgen::Entity light;
+  light.light = true;
+  light.name = "lamp";
+  light.x = 0.0f, light.y = 6.0f, light.z = -16.0f;
+  light.range = 100.0f;
+  for (const Layout& layout : layouts) {
+    kscgen::Options options;
+    kscgen::Entity box;
+    box.name = layout.box;
+    box.x = layout.x, box.z = kZ;
+    box.texture = 0xFFFF0000u;
+    options.entities = {box};
+    if (layout.textureFolder == nullptr) options.entities.push_back(light);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto& [name, bytes] : kscgen::SceneFiles(options)) {
+      const size_t folder = name.find(kscgen::kTextureFolder);
+      if (folder == 0 && layout.textureFolder == nullptr) continue;
+      if (folder == 0) name = layout.textureFolder + name.substr(std::strlen(kscgen::kTextureFolder));
+      files.emplace_back(name, bytes);
+    }
+    ASSERT_TRUE(kscgen::WriteZip(layout.archive, files));
+  }
+  std::remove(log.c_str());
+  IEngine* engine = nullptr;
+  ISceneManagerFactory* factory = StartForTwoFrames(engine, "ksc layouts", log, shotPath);
+  ASSERT_NE(factory, nullptr);
+  const auto load = [](ISceneManager* scene, const std::string& archive) {
+    return scene->LoadScene((archive + ";scene.ksc").c_str(), (archive + ";meshes").c_str(),
+                            (archive + ";textures").c_str());
+  };
+  // Level 1 comes and goes, freeing what nothing holds any more.
+  ISceneManager* first = nullptr;
+  ASSERT_EQ(factory->CreateScene("level1", &first), S_OK);
+  ASSERT_EQ(load(first, "layout_root.zip"), S_OK);
+  ASSERT_EQ(factory->UnloadScene("level1", true, true), S_OK);
+  first->Release();
+  ASSERT_EQ(factory->CreateScene("level2", &g_scene), S_OK);
+  for (const Layout& layout : layouts) ASSERT_EQ(load(g_scene, layout.archive), S_OK) << layout.archive;
+  IMeshSceneNode* made = nullptr;
+  ASSERT_EQ(g_scene->CreateCube("made", &made), S_OK);
+  const KVR_Scenes::Vector4 madeAt(5.0f, 0.0f, kZ, 1.0f);
+  made->SetPosition(&madeAt);
+  made->SetUniformScale(2.0f);
+  made->Release();
+  Shot shot;
+  const bool shown = ShowAndShoot(engine, factory, shotPath, shot);
+  for (const Layout& layout : layouts) std::remove(layout.archive);
+  ASSERT_TRUE(shown);
+
+  const int red[3] = {255, 0, 0};
+  for (const Layout& layout : layouts) {
+    if (layout.textureFolder == nullptr) continue;
+    const unsigned char* p = shot.At(BottomAt(layout.x, 0.0f, kZ, 1.0f, 0.5f, 0.5f));
+    EXPECT_TRUE(Near(p, red, 3)) << layout.box << ": " << Rgb(p);
+  }
+  {
+    SCOPED_TRACE("the box whose texture is missing");
+    ExpectDefaultChecker(shot, 2.5f, 0.0f, kZ, 1.0f);
+  }
+  {
+    SCOPED_TRACE("the CreateCube node");
+    ExpectDefaultChecker(shot, 5.0f, 0.0f, kZ, 1.0f);
+  }
+  {
+    SCOPED_TRACE("the light's cube");
+    ExpectDefaultChecker(shot, light.x, light.y, light.z, 2.5f);
+  }
+
+  // One warning for the missing texture, naming it and the scene's archive; no other.
+  const std::string text = ReadText(log);
+  std::vector<std::string> mentions, notFound;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("missing_tex.png") != std::string::npos) mentions.push_back(line);
+    if (line.find("not found") != std::string::npos) notFound.push_back(line);
+  }
+  ASSERT_EQ(mentions.size(), 1u) << text;
+  EXPECT_NE(mentions[0].find("layout_missing.zip"), std::string::npos) << mentions[0];
+  EXPECT_EQ(notFound, mentions) << text;
+  EXPECT_EQ(text.find("Failed to create MeshSceneNode"), std::string::npos) << text;
 }

@@ -3,6 +3,7 @@
 // billboards of a real volume effect handed to the renderer scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -271,6 +272,52 @@ TEST_F(EmitterNodeTest, AVolumeEffectBecomesBillboardsUntilItEnds) {
   for (int frame = 0; frame < 4; ++frame) scene->Update(1.0f);
   EXPECT_FALSE(Listed("burst"));
   node->Release();
+}
+
+// The volume effect sent along +x only: no spread, every particle at the elevation of the
+// library's horizontal plane.
+GlowTools::File AlongX() {
+  GlowTools::File file = GlowTools::VolumeTestEffect();
+  GlowTools::Emitter& emitter = file.emitters.at(0);
+  emitter[GlowParticles::kEmissionSpread] = GlowTools::Curve::Const(0.0f);
+  const float level = 3.1415f - 1.5707964f;  // the library's pitch is 3.1415 minus the elevation
+  emitter.layers.at(0)[GlowParticles::kElevationMin] = GlowTools::Curve::Const(level);
+  emitter.layers.at(0)[GlowParticles::kElevationMax] = GlowTools::Curve::Const(level);
+  return file;
+}
+
+TEST_F(EmitterNodeTest, ATurnedNodeTurnsItsParticles) {
+  LoadEffect("along_x", AlongX());
+  // One node turned a quarter about y itself, one below a parent turned so: +x becomes -z.
+  const KVR_Scenes::Vector4 quarter = V(0, 1.5707964f, 0), own = V(5, 0, -2), parentAt = V(-5, 0, 0);
+  IEmitter3DSceneNode* turned = nullptr;
+  ASSERT_EQ(scene->CreateEmitter3DNode("turned", "along_x", &turned), S_OK);
+  turned->SetPosition(&own);
+  turned->SetRotation(&quarter);
+  IMeshSceneNode* parent = Cube("parent");
+  parent->SetPosition(&parentAt);
+  parent->SetRotation(&quarter);
+  IEmitter3DSceneNode* below = nullptr;
+  ASSERT_EQ(scene->CreateEmitter3DNode("below", "along_x", &below), S_OK);
+  below->DetachFromParent();
+  ASSERT_EQ(parent->AttachChild(below), S_OK);
+  for (IEmitter3DSceneNode* node : {turned, below}) node->SetVisible(true);
+  for (int frame = 0; frame < 10; ++frame) scene->Update(0.05f);
+  const std::vector<IRenderer::BillboardRecord>& records = manager->Billboards();
+  ASSERT_FALSE(records.empty());
+  float furthest[2] = {0.0f, 0.0f};
+  for (const IRenderer::BillboardRecord& r : records) {
+    const int which = r.x > 0.0f ? 0 : 1;
+    const float ox = which == 0 ? 5.0f : -5.0f, oz = which == 0 ? -2.0f : 0.0f;
+    EXPECT_NEAR(r.x, ox, 1e-3f) << which;
+    EXPECT_NEAR(r.y, 0.0f, 1e-3f) << which;
+    EXPECT_LE(r.z, oz + 1e-3f) << which;
+    furthest[which] = std::max(furthest[which], oz - r.z);
+  }
+  for (float distance : furthest) EXPECT_GT(distance, 0.2f);
+  below->Release();
+  parent->Release();
+  turned->Release();
 }
 
 TEST_F(EmitterNodeTest, TeardownReleasesTheBillboardsAndTheEffect) {

@@ -66,8 +66,7 @@ std::pair<float, float> ProjectedEdges(float yaw, float forward) {
 }
 
 // The first and one past the last column of the run of the middle row that is not background and
-// holds `column`. The background is read off the frame's bottom left corner: the first frame is
-// still cleared black, before the demo's clear colour takes effect at the first Present.
+// holds `column`. The background is read off the frame's bottom left corner.
 std::pair<int, int> DrawnEdges(const std::string& path, int column) {
   int width = 0, height = 0, channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
@@ -87,6 +86,17 @@ std::pair<int, int> DrawnEdges(const std::string& path, int column) {
   return edges;
 }
 
+// The pixel at the frame's bottom left corner, as "r,g,b".
+std::string Corner(const std::string& path) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  if (pixels == nullptr) return "no image";
+  const unsigned char* p = pixels + ((height - 5) * width + 5) * 3;
+  const std::string rgb = std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+  stbi_image_free(pixels);
+  return rgb;
+}
+
 int Middle(std::pair<float, float> edges) { return static_cast<int>((edges.first + edges.second) / 2.0f); }
 
 }  // namespace
@@ -98,6 +108,8 @@ TEST(SceneDemo, TheBoxAheadTurnsAwayThenGrows) {
   ASSERT_EQ(RunDemo(second), 0);
   for (const char* shot : {"/f1.png", "/f26.png", "/f51.png"})
     EXPECT_EQ(ReadText(first + shot), ReadText(second + shot)) << shot << " differs between two runs";
+  // The demo's clear colour (0.1, 0.1, 0.2) from the first frame on.
+  for (const char* shot : {"/f1.png", "/f26.png"}) EXPECT_EQ(Corner(first + shot), "26,26,51") << shot;
   // The first update steps no time (the demo's clock starts at its creation in that frame), so
   // Left turns the camera during the updates of frames 2 to 25: 24 steps by shot 26. Up is down
   // from frame 26 on, so that frame's update has already moved the camera one step forward.

@@ -1,5 +1,7 @@
 // The scene node tree: transforms through parents, rotation folding, attach and detach rules,
 // kind lists, the child iterator and recursive render options.
+#include <algorithm>
+
 #include "scene_fixture.h"
 
 using KVR_Scenes::Matrix4;
@@ -146,6 +148,36 @@ TEST_F(SceneTest, AttachRules) {
   a->Release();
 }
 
+TEST_F(SceneTest, ANodeBearingAnAncestorsNameAttaches) {
+  // Only the node itself and its real ancestors are refused; names count among siblings alone.
+  IMeshSceneNode* parent = Cube("ec_parent");
+  ISceneManager* other = nullptr;
+  ASSERT_EQ(factory->CreateScene("other", &other), S_OK);
+  IMeshSceneNode* namesake = nullptr;
+  ASSERT_EQ(other->CreateCube("ec_parent", &namesake), S_OK);
+  ASSERT_EQ(namesake->DetachFromParent(), S_OK);
+  logger.Clear();
+  EXPECT_EQ(parent->AttachChild(namesake), S_OK);
+  EXPECT_TRUE(logger.Warnings().empty());
+  ISceneNode* above = nullptr;
+  ASSERT_EQ(namesake->GetParent(&above), S_OK);
+  EXPECT_EQ(above, static_cast<ISceneNode*>(parent));
+  above->Release();
+  // And the scene's own name below it.
+  IMeshSceneNode* level = nullptr;
+  ASSERT_EQ(other->CreateCube("level", &level), S_OK);
+  ASSERT_EQ(level->DetachFromParent(), S_OK);
+  EXPECT_EQ(namesake->AttachChild(level), S_OK);
+  // Back out of this tree before the other scene goes, which holds them.
+  namesake->DetachAll();
+  parent->DetachChild(namesake);
+  level->Release();
+  namesake->Release();
+  parent->Release();
+  factory->UnloadScene("other", false, true);
+  other->Release();
+}
+
 TEST_F(SceneTest, KindListsFollowTheTree) {
   IMeshSceneNode* box = Cube("box");
   IMeshSceneNode* found = nullptr;
@@ -290,6 +322,62 @@ TEST_F(SceneTest, LongListsKeepOrderAndLookups) {
     if (found != nullptr) found->Release();
   }
   for (IMeshSceneNode* kid : kids) kid->Release();
+  parent->Release();
+}
+
+// The iterator's positions count the live children from the head, also while children are
+// detached and attached during the walk and the list holds holes: a scripted walk against a
+// model of the Part's rules.
+TEST_F(SceneTest, IteratorPositionsFollowTheLiveList) {
+  IMeshSceneNode* parent = Cube("parent");
+  std::vector<IMeshSceneNode*> made;
+  std::vector<ISceneNode*> live;
+  const auto attach = [&] {
+    made.push_back(Cube(("k" + std::to_string(made.size())).c_str()));
+    made.back()->DetachFromParent();
+    ASSERT_EQ(parent->AttachChild(made.back()), S_OK);
+    live.push_back(made.back());
+  };
+  for (int i = 0; i < 40; ++i) attach();
+  for (int i = 1; i < 30; i += 2) {
+    ASSERT_EQ(parent->DetachChild(made[i]), S_OK);
+    live.erase(std::find(live.begin(), live.end(), made[i]));
+  }
+  ISceneNodeIterator* it = nullptr;
+  ASSERT_EQ(parent->GetChildIterator(&it), S_OK);
+  int32_t position = -1;
+  uint32_t seed = 7;
+  for (int step = 0; step < 300 && !live.empty(); ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t op = (seed >> 16) % 10;
+    const int32_t count = static_cast<int32_t>(live.size());
+    if (op < 5) {
+      const bool more = ++position < count;
+      if (!more) position = count;
+      EXPECT_EQ(it->Next(), more ? S_OK : 1) << step;
+    } else if (op < 7) {
+      const bool more = --position >= 0;
+      if (!more) position = 0;
+      EXPECT_EQ(it->Prev(), more ? S_OK : 1) << step;
+    } else if (op < 9) {
+      const size_t gone = (seed >> 8) % live.size();
+      ASSERT_EQ(parent->DetachChild(live[gone]), S_OK);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(gone));
+    } else {
+      attach();
+    }
+    IKVRObject* object = nullptr;
+    const int32_t at = position < 0 ? 0 : position;
+    if (at < static_cast<int32_t>(live.size())) {
+      ASSERT_EQ(it->GetObject(&object), S_OK) << step;
+      EXPECT_EQ(object, static_cast<IKVRObject*>(live[at])) << step;
+      object->Release();
+    } else {
+      EXPECT_EQ(it->GetObject(&object), E_FAIL) << step;
+    }
+  }
+  it->Release();
+  for (IMeshSceneNode* kid : made) kid->Release();
   parent->Release();
 }
 

@@ -88,7 +88,7 @@ std::vector<std::pair<std::string, std::string>> SceneFiles(const Options& optio
   for (const Entity& e : options.entities) {
     if (e.light) continue;
     files.emplace_back(e.name + ".kmd", BoxKmd(e));
-    files.emplace_back(TextureName(e), TexturePng(e.texture));
+    files.emplace_back(kTextureFolder + TextureName(e), TexturePng(e.texture));
   }
   return files;
 }
@@ -115,21 +115,17 @@ Options TwoBoxesAndALight() {
 
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<ff_fixtures::ZipEntry> entries;
-  for (const auto& file : files) {
-    entries.push_back({file.first, file.second, true});
-    // The material manager asks Exists for "<zip>;textures\<name>", which matches whole entry
-    // names, and then opens the texture by its last backslash part, which finds the root entry.
-    const std::string& name = file.first;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
-      entries.push_back({"textures\\" + name, file.second, true});
-  }
+  for (const auto& file : files) entries.push_back({file.first, file.second, true});
   return ff_fixtures::WriteZip(path, entries);
 }
 
 bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
   mkdir(path.c_str(), 0755);
-  for (const auto& file : files)
+  for (const auto& file : files) {
+    const size_t slash = file.first.rfind('/');
+    if (slash != std::string::npos) mkdir((path + "/" + file.first.substr(0, slash)).c_str(), 0755);
     if (!ff_fixtures::WriteFile(path + "/" + file.first, file.second)) return false;
+  }
   return true;
 }
 

@@ -40,8 +40,12 @@ std::string TexturePng(uint32_t argb, int size = 8);
 // Its left half one colour, its right half another.
 std::string SplitTexturePng(uint32_t leftArgb, uint32_t rightArgb, int size = 8);
 
-// The files of a scene: "scene.ksc", "<name>.kmd" and "<name>.png" for each mesh, all at the
-// root (archive lookups take the last backslash part of a path).
+// The folder of a scene's textures, as its loader names it ("scene.zip;textures").
+constexpr const char* kTextureFolder = "textures/";
+
+// The files of a scene: "scene.ksc" and "<name>.kmd" for each mesh at the root (an archive
+// finds them by the last backslash part of "scene.zip;meshes\<name>.kmd"), and each mesh's
+// texture once, as "textures/<name>.png".
 std::vector<std::pair<std::string, std::string>> SceneFiles(const Options& options);
 
 // The demo's and the tests' scene: two boxes ahead of the origin and a light between them.
@@ -56,8 +60,8 @@ struct SkyFace {
 const std::vector<SkyFace>& SkyFaces();
 std::vector<std::pair<std::string, std::string>> SkyFiles();
 
-// A zip or a folder of the files; false when it cannot be written. A zip also holds each texture
-// as "textures\<name>", the name the material manager's existence test looks for.
+// A zip or a folder of the files (a folder's names may hold one subfolder); false when it cannot
+// be written.
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
 bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
 

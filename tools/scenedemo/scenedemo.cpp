@@ -11,6 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <ICommonPlugin.h>
+#include <ICoreRenderer.h>
+
 #include "demo_entry.h"
 #include "demo_mode.h"
 
@@ -22,6 +25,21 @@ const DemoMode* g_mode = &kWalkMode;
 IEngine* g_engine = nullptr;
 DemoScene g_demo = {};
 DWORD g_lastTick = 0;
+
+// The renderer clears the back buffer after each Present with the colour set by then; the first
+// frame's was cleared when the device was made, before the demo chose its colour. One Present
+// now clears it with that colour, so the first frame shows the scene on it.
+void ClearWithTheDemoColour() {
+  void* plugin = nullptr;
+  if (FAILED(g_engine->GetPlugin(&plugin, PLUGIN_KIND_RENDERER, 0)) || plugin == nullptr) return;
+  ICommonPlugin* renderer = static_cast<ICommonPlugin*>(plugin);
+  ICoreRenderer* core = nullptr;
+  if (SUCCEEDED(renderer->QueryInterface(IID_ICoreRenderer, reinterpret_cast<void**>(&core))) && core != nullptr) {
+    core->Present();
+    core->Release();
+  }
+  renderer->Release();
+}
 
 void OnCreate() {
   g_engine->GetLogger(&g_demo.logger);
@@ -38,6 +56,7 @@ void OnCreate() {
     return;
   }
   g_demo.scene->SetClearColor(kClear[0], kClear[1], kClear[2]);
+  ClearWithTheDemoColour();
   if (!g_mode->create(g_demo)) g_engine->Quit();
   g_lastTick = GetTickCount();
 }

@@ -37,19 +37,29 @@ void CameraSceneNode::RebuildView() {
 
 void CameraSceneNode::RebuildFrustum() {
   view_.Inverse(inverseView_);
-  Matrix4 c;
-  Matrix4::Multiply(c, view_, projection_);
+  // In double, from the projection's own values: the far plane's column 3 minus column 2
+  // cancels to a few millionths, which single precision would place several units off.
+  const double ys = 1.0 / std::tan(static_cast<double>(fov_) / 2.0), xs = ys / aspect_;
+  const double depth = static_cast<double>(far_) / (static_cast<double>(near_) - far_);
+  const double projection[4][4] = {{xs, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, depth, -1}, {0, 0, near_ * depth, 0}};
+  double c[4][4];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      c[i][j] = 0.0;
+      for (int k = 0; k < 4; ++k) c[i][j] += static_cast<double>(view_.At(i, k)) * projection[k][j];
+    }
   // Each plane from column 3 plus or minus another column.
   const int columns[6] = {0, 0, 1, 1, 2, 2};
-  const float signs[6] = {1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f};
+  const double signs[6] = {1.0, -1.0, -1.0, 1.0, 1.0, -1.0};
   for (int p = 0; p < 6; ++p) {
     const int j = columns[p];
-    const float s = signs[p];
+    const double s = signs[p];
+    const double n[3] = {c[0][3] + s * c[0][j], c[1][3] + s * c[1][j], c[2][3] + s * c[2][j]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     Plane& plane = frustum_[p];
-    plane.normal.Set(c.At(0, 3) + s * c.At(0, j), c.At(1, 3) + s * c.At(1, j), c.At(2, 3) + s * c.At(2, j), 1.0f);
-    plane.d = c.At(3, 3) + s * c.At(3, j);
-    plane.d /= plane.normal.Length();
-    plane.normal.Normalize();
+    plane.normal.Set(static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
+                     static_cast<float>(n[2] / length), 1.0f);
+    plane.d = static_cast<float>((c[3][3] + s * c[3][j]) / length);
   }
 }
 

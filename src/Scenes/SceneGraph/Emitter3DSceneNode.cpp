@@ -8,12 +8,6 @@
 
 namespace KVR_Scenes {
 
-namespace {
-
-constexpr float kIdentityRows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-
-}  // namespace
-
 Emitter3DSceneNode::Emitter3DSceneNode(const char* name, GlowParticles::IGlowParticleEmitter* instance,
                                        CEmitter* resource, SceneContext* context)
     : SceneNode(name, context, OBJECT_TYPE_EMITTER_3D_NODE), emitter_(instance), resource_(resource) {
@@ -26,8 +20,7 @@ Emitter3DSceneNode::Emitter3DSceneNode(const char* name, GlowParticles::IGlowPar
     KVR_LOG_ENTRY("Failed to create Emitter3DSceneNode **" + name_ + "**. It is not volume.", LOG_ERROR);
     DropEffect();
   }
-  if (emitter_ != nullptr) GlowGuarded([&] { emitter_->SetTransform(kIdentityRows); });
-  ApplyOffset();
+  ApplyPlacement();
 }
 
 Emitter3DSceneNode::~Emitter3DSceneNode() { DropEffect(); }
@@ -53,7 +46,7 @@ HRESULT Emitter3DSceneNode::SetSpeed(float speed) {
 HRESULT Emitter3DSceneNode::SetUniformScale(float scale) {
   SceneNode::SetUniformScale(scale);
   if (emitter_ != nullptr) GlowGuarded([&] { emitter_->SetScale(scale); });
-  ApplyOffset();
+  ApplyPlacement();
   return S_OK;
 }
 
@@ -62,7 +55,7 @@ HRESULT Emitter3DSceneNode::SetScale(const Vector4* scale) {
   SceneNode::SetScale(scale);
   const float mean = (scale_.x + scale_.y + scale_.z) / 3.0f;
   if (emitter_ != nullptr) GlowGuarded([&] { emitter_->SetScale(mean); });
-  ApplyOffset();
+  ApplyPlacement();
   return S_OK;
 }
 
@@ -73,15 +66,27 @@ HRESULT Emitter3DSceneNode::SetVisible(bool visible) {
 
 HRESULT Emitter3DSceneNode::UpdateTransform() {
   SceneNode::UpdateTransform();
-  ApplyOffset();
+  ApplyPlacement();
   return S_OK;
 }
 
-void Emitter3DSceneNode::ApplyOffset() {
+void Emitter3DSceneNode::ApplyPlacement() {
   if (emitter_ == nullptr) return;
+  const float at[3] = {world_.At(3, 0), world_.At(3, 1), world_.At(3, 2)};
+  // The library turns column vectors (row i times (x, y, z, 1)): the transpose of our row-vector
+  // rotation, with the translation that keeps the node's position in place. Unturned, the rows
+  // are exactly the identity, which the library skips.
+  Matrix4 turn;
+  WorldRotation(turn);
+  float rows[3][4];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) rows[i][j] = turn.At(j, i);
+    rows[i][3] = at[i] - (rows[i][0] * at[0] + rows[i][1] * at[1] + rows[i][2] * at[2]);
+  }
   GlowGuarded([&] {
+    emitter_->SetTransform(rows);
     const float keep = 1.0f - emitter_->GetScale();
-    emitter_->SetOffset(keep * world_.At(3, 0), keep * world_.At(3, 1), keep * world_.At(3, 2));
+    emitter_->SetOffset(keep * at[0], keep * at[1], keep * at[2]);
   });
 }
 

@@ -50,8 +50,9 @@ class Emitter3DSceneNode : public SceneNode, public virtual IEmitter3DSceneNode 
   void* FindInterface(REFIID iid) override;
 
  private:
-  // The library's offset that keeps its scale about the node's world position.
-  void ApplyOffset();
+  // The library's placement of the particles, which arrive in world space: its scale and the
+  // node's world rotation both act about the node's world position.
+  void ApplyPlacement();
   // The instance goes before the resource that owns its effect file.
   void DropEffect();
 

@@ -39,6 +39,7 @@ ISceneNode* NodeList::Take(uint32_t id, ISceneNode* only) {
   entries_[index].node = nullptr;
   entries_[index].own = nullptr;
   ++holes_;
+  ++layout_;
   // Holes at the end go at once: a node attached and detached again leaves no trace.
   while (!entries_.empty() && entries_.back().node == nullptr) {
     entries_.pop_back();
@@ -65,6 +66,7 @@ std::vector<ISceneNode*> NodeList::TakeAll() {
   byId_.clear();
   indexed_ = false;
   holes_ = 0;
+  ++layout_;
   return taken;
 }
 
@@ -75,11 +77,28 @@ std::vector<ISceneNode*> NodeList::Snapshot() const {
   return nodes;
 }
 
-ISceneNode* NodeList::At(int32_t position) const {
+ISceneNode* NodeList::At(int32_t position, Cursor& cursor) const {
   if (position < 0 || static_cast<size_t>(position) >= Size()) return nullptr;
-  for (const Entry& entry : entries_)
-    if (entry.node != nullptr && position-- == 0) return entry.node;
-  return nullptr;
+  size_t index = 0;
+  const int32_t step = position - cursor.position;
+  if (holes_ == 0) {
+    index = static_cast<size_t>(position);
+  } else if (cursor.layout == layout_ && cursor.position >= 0 && step >= -1 && step <= 1) {
+    // Unchanged since the cursor's call: its entry is still the one at its position.
+    index = cursor.index;
+    if (step == 1) {
+      do ++index;
+      while (entries_[index].node == nullptr);
+    } else if (step == -1) {
+      do --index;
+      while (entries_[index].node == nullptr);
+    }
+  } else {
+    for (int32_t live = -1;; ++index)
+      if (entries_[index].node != nullptr && ++live == position) break;
+  }
+  cursor = {position, index, layout_};
+  return entries_[index].node;
 }
 
 }  // namespace KVR_Scenes

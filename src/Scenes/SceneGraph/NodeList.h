@@ -37,8 +37,15 @@ class NodeList {
   std::vector<ISceneNode*> TakeAll();
   // The entries in order, without references.
   std::vector<ISceneNode*> Snapshot() const;
-  // The entry at a position counted from the head, or null.
-  ISceneNode* At(int32_t position) const;
+  // A walker's place: the position it last read, the entry there, and the list's layout then.
+  struct Cursor {
+    int32_t position = -1;
+    size_t index = 0;
+    uint64_t layout = 0;
+  };
+  // The entry at a position counted from the head, or null. The cursor of the previous call
+  // makes a step to a neighbouring position constant time while no entry has been taken out.
+  ISceneNode* At(int32_t position, Cursor& cursor) const;
   // Calls visit(node) for each entry in order; visit must not change the list.
   template <class Visit>
   void ForEach(Visit visit) const {
@@ -79,6 +86,8 @@ class NodeList {
   std::unordered_map<uint32_t, size_t> byId_;  // filled once the list has outgrown kIndexedFrom
   bool indexed_ = false;
   size_t holes_ = 0;
+  // Counts the removals, which move entries to other positions (appends leave them in place).
+  uint64_t layout_ = 0;
 };
 
 }  // namespace KVR_Scenes

@@ -232,11 +232,11 @@ HRESULT SceneNode::GetChildIterator(ISceneNodeIterator** out) {
 }
 
 bool SceneNode::IsSelfOrAncestor(ISceneNode* node) {
-  const uint32_t id = IdOf(node);
-  if (id == id_ || node == static_cast<ISceneNode*>(this)) return true;
+  // The nodes themselves: a node of another tree may bear an ancestor's name.
+  if (node == static_cast<ISceneNode*>(this)) return true;
   // Parents hold their children, so the chain stays alive while it is walked.
   for (ISceneNode* ancestor = parent_; ancestor != nullptr;) {
-    if (ancestor == node || IdOf(ancestor) == id) return true;
+    if (ancestor == node) return true;
     SceneNode* own = dynamic_cast<SceneNode*>(ancestor);
     if (own == nullptr) break;
     ancestor = own->parent_;
@@ -334,23 +334,36 @@ const Matrix4& SceneNode::OwnRotation() {
   return rotationMatrix_;
 }
 
+const Matrix4* SceneNode::ParentFrame(Vector4& position, Matrix4& scratch) {
+  if (parent_ == nullptr) return nullptr;
+  if (parentNode_ != nullptr) {
+    parentNode_->GetWorldPosition(&position);
+    return &parentNode_->OwnRotation();
+  }
+  Vector4 angles;
+  parent_->GetWorldPosition(&position);
+  parent_->GetRotation(&angles);
+  return &Matrix4::RotationEuler(scratch, angles.x, angles.y, angles.z);
+}
+
+void SceneNode::WorldRotation(Matrix4& out) {
+  Vector4 parentPosition;
+  Matrix4 scratch;
+  const Matrix4* parentRotation = ParentFrame(parentPosition, scratch);
+  if (parentRotation != nullptr) {
+    Matrix4::Multiply(out, OwnRotation(), *parentRotation);
+  } else {
+    out = OwnRotation();
+  }
+}
+
 HRESULT SceneNode::UpdateTransform() {
   Matrix4 scaling;
   Matrix4::Multiply(local_, Matrix4::Scaling(scaling, scale_), OwnRotation());
   local_.At(3, 0) = position_.x, local_.At(3, 1) = position_.y, local_.At(3, 2) = position_.z;
-  if (parent_ != nullptr) {
-    Vector4 parentPosition;
-    Matrix4 rotation, translation;
-    const Matrix4* parentRotation = &rotation;
-    if (parentNode_ != nullptr) {
-      parentNode_->GetWorldPosition(&parentPosition);
-      parentRotation = &parentNode_->OwnRotation();
-    } else {
-      Vector4 parentAngles;
-      parent_->GetWorldPosition(&parentPosition);
-      parent_->GetRotation(&parentAngles);
-      Matrix4::RotationEuler(rotation, parentAngles.x, parentAngles.y, parentAngles.z);
-    }
+  Vector4 parentPosition;
+  Matrix4 scratch, translation;
+  if (const Matrix4* parentRotation = ParentFrame(parentPosition, scratch)) {
     Matrix4::Multiply(world_, local_, *parentRotation);
     world_.MultiplyInPlace(Matrix4::Translation(translation, parentPosition));
   } else {

@@ -132,10 +132,16 @@ class SceneNode : public virtual ISceneNode, public KVRObject {
   };
   InstanceOptions options_;
 
+  // The rotation that turns the node in the world: its own angles, then its parent's.
+  void WorldRotation(Matrix4& out);
+
  private:
 
   // The rotation matrix of the node's current angles.
   const Matrix4& OwnRotation();
+  // The parent's world position and the rotation of its own angles, which place this node in
+  // the world (scratch holds that rotation when the parent is not one of ours); null without one.
+  const Matrix4* ParentFrame(Vector4& position, Matrix4& scratch);
   // True when `node` is this node or one of its ancestors.
   bool IsSelfOrAncestor(ISceneNode* node);
   // The render option on the instance, then on every child; E_FAIL without an instance.

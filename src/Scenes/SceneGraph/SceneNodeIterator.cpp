@@ -47,7 +47,7 @@ HRESULT SceneNodeIterator::Prev() {
 HRESULT SceneNodeIterator::Get(int32_t type, void** out) {
   if (out == nullptr) return E_FAIL;
   *out = nullptr;
-  ISceneNode* child = node_->Children().At(position_);
+  ISceneNode* child = node_->Children().At(position_, cursor_);
   const IID* iid = InterfaceOfType(type);
   if (child == nullptr || iid == nullptr) return E_FAIL;
   return child->QueryInterface(*iid, out);
@@ -56,7 +56,7 @@ HRESULT SceneNodeIterator::Get(int32_t type, void** out) {
 HRESULT SceneNodeIterator::GetObject(IKVRObject** out) {
   if (out == nullptr) return E_FAIL;
   *out = nullptr;
-  ISceneNode* child = node_->Children().At(position_ < 0 ? 0 : position_);
+  ISceneNode* child = node_->Children().At(position_ < 0 ? 0 : position_, cursor_);
   if (child == nullptr) return E_FAIL;
   return child->QueryInterface(IID_IKVRObject, reinterpret_cast<void**>(out));
 }

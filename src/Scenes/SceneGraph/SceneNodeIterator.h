@@ -5,6 +5,7 @@
 #include <ISceneNode.h>
 
 #include "../KVRObject.h"
+#include "NodeList.h"
 
 namespace KVR_Scenes {
 
@@ -24,6 +25,8 @@ class SceneNodeIterator
  private:
   SceneNode* node_;
   int32_t position_ = -1;
+  // Where the last read found its child, so that walking on costs one step each.
+  NodeList::Cursor cursor_;
 };
 
 }  // namespace KVR_Scenes
