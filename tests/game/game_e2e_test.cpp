@@ -320,6 +320,27 @@ TEST_F(GameRun, TheFullScreenQuestionIsAskedAndItsAnswerChoosesTheMode) {
   EXPECT_NE(Log().find("mode: fullscreen"), std::string::npos);
 }
 
+// Full screen on an X display with no window manager to grant it: the window covers the whole
+// 1024 x 768 screen (it kept 800 x 600 and showed a crop of the picture scaled to the screen).
+TEST_F(GameRun, FullScreenWithoutAWindowManagerCoversTheScreen) {
+  if (!game_test::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwininfo is not installed";
+  const game_test::XvfbDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  UseData();
+  // The window's geometry, asked of the server while the game runs (about 3 s at 33 ms a frame).
+  const std::string tree = dir + "/tree.txt";
+  std::system(("(sleep 1.5; DISPLAY=" + display.Name() + " xwininfo -root -tree > '" + tree + "') &").c_str());
+  ASSERT_EQ(Run(90, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(), "KVR_MSGBOX=yes", "KVR_FRAME_MS=33"}), 0)
+      << Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string windows = game_test::ReadFile(tree);
+  const size_t at = windows.find("\"\xD0\xA4\xD1\x83\xD0\xA4\xD0\xBB\":");  // "ФуФл": its title
+  ASSERT_NE(at, std::string::npos) << windows;
+  const std::string line = windows.substr(at, windows.find('\n', at) - at);
+  EXPECT_NE(line.find(" 1024x768+0+0"), std::string::npos) << line;
+}
+
 // The game beside a missing or broken engine core: a fatal message and exit code 1, also when the
 // core's GetEngine hands out no engine or fails.
 TEST_F(GameRun, AMissingOrBrokenCoreIsReportedAndTheGameEndsWithCode1) {
