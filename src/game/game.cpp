@@ -121,7 +121,8 @@ game::game() {
     factory->GetGUIManager(&gui);
     factory->GetManager2D(&manager2D);
   }
-  // The game needs every plugin it is given: without one it would run on but could not be played.
+  // Without any of these the game would run on and could not be played (no data, nothing drawn, no
+  // keys): each missing one is named with what the game needs it for, and the run ends, failed.
   if (!factory || !resources)
     CannotRunWithout("the scenes plugin or its resource manager is missing; the game cannot run: it loads and "
                      "draws everything through it.");
