@@ -107,10 +107,15 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   const std::string caption = Cp1251ToUtf8(title ? title : "");
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (settings.fullScreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  auto createWindow = [&] {
-    return SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            static_cast<int>(settings.width), static_cast<int>(settings.height), flags);
-  };
+  // Full screen is asked of the window manager; without one nobody answers, and the window kept
+  // its size while SDL took it for the display's (the picture, scaled to the display, was cropped).
+  // Made as large as the display from the start, it covers the display either way.
+  SDL_Rect area{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(settings.width),
+                static_cast<int>(settings.height)};
+  SDL_Rect display{};
+  if (settings.fullScreen == 1 && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0)
+    area = display;
+  auto createWindow = [&] { return SDL_CreateWindow(caption.c_str(), area.x, area.y, area.w, area.h, flags); };
   KvrRequestWindowBuffers();
   window_ = createWindow();
   if (!window_) {

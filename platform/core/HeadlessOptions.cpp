@@ -2,7 +2,10 @@
 
 #include <ILogger.h>
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,7 +47,7 @@ bool ParseCommand(const std::vector<std::string>& words, ScriptCommand* command)
   }
   if (verb == "button" && words.size() == 4) {
     command->type = ScriptCommand::Button;
-    if (!ParseWhole(words[2], 32, &number) || number == 0) return false;
+    if (!ParseWhole(words[2], 3, &number) || number == 0) return false;  // 1 left, 2 middle, 3 right
     command->a = static_cast<int32_t>(number);
     return ParseDirection(words[3], &command->down);
   }
@@ -61,6 +64,23 @@ bool ParseCommand(const std::vector<std::string>& words, ScriptCommand* command)
 
 void Warn(ILogger* logger, const std::string& text) {
   if (logger) logger->Warning(text.c_str());
+}
+
+// A value echoed in a warning, its control bytes written as \xNN: a line from a file must not
+// break the log's lines or drive the terminal.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+    shown += escaped;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -82,7 +102,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
   std::istringstream lines(text);
   std::string line;
   for (size_t number = 1; std::getline(lines, line); ++number) {
-    const std::string shown = line.size() > 80 ? line.substr(0, 80) + "..." : line;
+    const std::string shown = Printable(line.size() > 80 ? line.substr(0, 80) + "..." : line);
     if (line.size() > kMaxLine) {
       Warn(logger, "KVR_SCRIPT: " + name + ":" + std::to_string(number) + ": line too long, skipped.");
       continue;
@@ -113,7 +133,8 @@ std::vector<Screenshot> ParseScreenshots(const std::string& spec, ILogger* logge
     Screenshot shot{0, std::string()};
     if (colon == std::string::npos || !ParseWhole(item.substr(0, colon), kMaxFrame, &shot.frame) || shot.frame == 0 ||
         colon + 1 >= item.size()) {
-      Warn(logger, "KVR_SCREENSHOT: malformed item \"" + item.substr(0, 80) + "\" (expected F:path.png), skipped.");
+      Warn(logger,
+           "KVR_SCREENSHOT: malformed item \"" + Printable(item.substr(0, 80)) + "\" (expected F:path.png), skipped.");
       continue;
     }
     shot.path = item.substr(colon + 1);
@@ -126,7 +147,8 @@ HeadlessOptions ReadHeadlessOptions(ILogger* logger) {
   HeadlessOptions options;
   if (const char* value = std::getenv("KVR_FRAMES")) {
     if (!ParseWhole(value, kMaxFrame, &options.frames) || options.frames == 0) {
-      Warn(logger, "KVR_FRAMES: \"" + std::string(value).substr(0, 40) + "\" is no frame count of 1 or more; ignored.");
+      Warn(logger, "KVR_FRAMES: \"" + Printable(std::string(value).substr(0, 40)) +
+                       "\" is no frame count of 1 or more; ignored.");
       options.frames = 0;
     }
   }
@@ -136,7 +158,8 @@ HeadlessOptions ReadHeadlessOptions(ILogger* logger) {
       options.frameMs = static_cast<int32_t>(ms);
     else
       Warn(logger,
-           "KVR_FRAME_MS: \"" + std::string(value).substr(0, 40) + "\" is no period from 0 to 10000 ms; ignored.");
+           "KVR_FRAME_MS: \"" + Printable(std::string(value).substr(0, 40)) +
+               "\" is no period from 0 to 10000 ms; ignored.");
   }
   if (const char* value = std::getenv("KVR_SCRIPT"); value && *value) {
     std::ifstream file(value, std::ios::binary);
@@ -150,6 +173,9 @@ HeadlessOptions ReadHeadlessOptions(ILogger* logger) {
   }
   if (const char* value = std::getenv("KVR_SCREENSHOT"); value && *value)
     options.screenshots = ParseScreenshots(value, logger);
+  // Message boxes read it themselves (the Win32 layer); an answer they do not understand is named here.
+  if (const char* value = std::getenv("KVR_MSGBOX"); value && strcasecmp(value, "yes") != 0 && strcasecmp(value, "no") != 0)
+    Warn(logger, "KVR_MSGBOX: \"" + Printable(std::string(value).substr(0, 40)) + "\" is neither yes nor no; ignored.");
   if (const char* value = std::getenv("KVR_PLUGIN_DIR"); value && *value) options.pluginDir = value;
   return options;
 }

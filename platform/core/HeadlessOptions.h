@@ -2,10 +2,11 @@
 //   KVR_FRAMES=N          quit after N frames
 //   KVR_FRAME_MS=ms       update period instead of the game's (0: unpaced)
 //   KVR_SCRIPT=file       input by frame number, one command a line:
-//                         "F key <dik> down|up", "F mouse <x> <y>", "F button <n> down|up",
+//                         "F key <dik> down|up", "F mouse <x> <y>", "F button <1-3> down|up",
 //                         "F wheel <notches>" (not 0; > 0 away from the user), "F quit"
 //                         ('#' starts a comment; frames count from 1)
 //   KVR_SCREENSHOT=F:path.png[,F:path.png...]   save the back buffer after frame F's draw
+//   KVR_MSGBOX=yes|no     checked here (a malformed answer is logged); the Win32 layer's boxes take it
 //   KVR_PLUGIN_DIR=folder plugins from this folder instead of the one holding libCore.so (tests)
 // A malformed value or script line is logged (naming the file and line) and skipped.
 #pragma once

@@ -1,5 +1,6 @@
 // The platform-only calls of kvr_d3d9_host.h: device loss, read-back and PNG screenshots.
 #include <kvr_d3d9_host.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <vector>
@@ -84,11 +85,16 @@ HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path) {
   // Every write and the close are checked: a full disk must not pass for a saved file.
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return E_FAIL;
+  struct stat status;
+  const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
   PngFile out{file, false};
   const bool encoded = stbi_write_png_to_func(WritePng, &out, (int)d.Width, (int)d.Height, 4, rgba.data(),
                                               (int)d.Width * 4) != 0;
   const bool closed = std::fclose(file) == 0;
-  return encoded && !out.failed && closed ? D3D_OK : E_FAIL;
+  if (encoded && !out.failed && closed) return D3D_OK;
+  // A file cut short is no screenshot: it goes (a device such as /dev/full stays).
+  if (regular) std::remove(path);
+  return E_FAIL;
 }
 
 ULONG KvrD3D9GetDeviceRefCount(IDirect3DDevice9* device) {

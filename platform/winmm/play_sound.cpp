@@ -1,30 +1,25 @@
-// sndPlaySoundA: one process-wide voice of the shared audio device. A WAV file is loaded and
-// converted to the device format (16-bit stereo at the device rate, every frame of it) on the
-// caller's thread, then handed to the voice, which replaces whatever it was playing. WAV files are
-// untrusted: SDL parses them, and this layer also refuses oversized files, chunks larger than the
-// file, more than two channels, odd rates and overly long sounds. The audio callback only reads the
-// current buffer under the voice's mutex; buffers are freed on the caller's thread.
+// sndPlaySoundA: one process-wide voice of the shared audio device. A WAV file is read, decoded and
+// converted to the device format (DecodeWav, which takes it as untrusted) on the caller's thread,
+// then handed to the voice, which replaces whatever it was playing. The audio callback only reads
+// the current buffer under the voice's mutex; buffers are freed on the caller's thread.
 #include <kvr_audio_convert.h>
 #include <kvr_audio_host.h>
 #include <kvr_win32_host.h>
 
-#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "wav_chunks.h"
+#include "wav_decode.h"
 
 namespace {
-
-constexpr long kMaxFileBytes = 64L << 20;
-constexpr int kMaxSeconds = 600;
 
 struct Voice {
   std::mutex mutex;
@@ -52,32 +47,15 @@ void Mix(void* context, int32_t* mix, int frames) {
 
 // Decoded PCM converted to the device format; empty when the file is missing or unacceptable.
 std::vector<int16_t> Load(const std::string& path) {
-  std::vector<int16_t> out;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileBytes)
-    return out;
-  if (!WavChunksFit(path, st.st_size)) return out;
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (!file) return out;
-  SDL_AudioSpec spec{};
-  Uint8* data = nullptr;
-  Uint32 bytes = 0;
-  if (!SDL_LoadWAV_RW(file, 1, &spec, &data, &bytes)) return out;
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  const bool sane = (spec.channels == 1 || spec.channels == 2) && spec.freq >= 1000 && spec.freq <= 384000 &&
-                    frameBytes > 0 && bytes > 0 && bytes % static_cast<Uint32>(frameBytes) == 0 &&
-                    bytes / static_cast<Uint32>(frameBytes) <= static_cast<Uint32>(spec.freq) * kMaxSeconds;
-  if (sane) {
-    KvrAudioConverter convert(spec.format, spec.channels, spec.freq);
-    if (convert.Put(data, static_cast<int>(bytes)) && convert.Finish()) {
-      const size_t frames = (static_cast<uint64_t>(bytes / static_cast<Uint32>(frameBytes)) * KvrAudioRate() +
-                             static_cast<uint64_t>(spec.freq) / 2) / static_cast<uint64_t>(spec.freq);
-      out.resize(frames * 2);
-      out.resize(static_cast<size_t>(convert.Get(out.data(), static_cast<int>(out.size()))));
-    }
-  }
-  SDL_FreeWAV(data);
-  return out;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxWavFileBytes)
+    return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::fclose(file);
+  return read ? DecodeWav(bytes.data(), bytes.size()) : std::vector<int16_t>();
 }
 
 bool Playing(Voice& v) {

@@ -2,8 +2,8 @@
 // size its header declares, so a file of a few bytes could claim gigabytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
-// True when the file of `bytes` bytes is a RIFF WAVE file whose every chunk fits in it.
-bool WavChunksFit(const std::string& path, int64_t bytes);
+// True when the `size` bytes are a RIFF WAVE file whose every chunk fits in them.
+bool WavChunksFit(const uint8_t* data, size_t size);

@@ -1,5 +1,7 @@
 #include "wav_recorder.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -63,18 +65,28 @@ WavRecorder::WavRecorder(std::FILE* file, const std::string& path) : file_(file)
 void WavRecorder::Check(bool written) {
   if (written || failed_) return;
   failed_ = true;
-  std::fprintf(stderr, "audio: writing %s failed; the recording is incomplete\n", path_.c_str());
+  // A recording with a hole is no recording: the file goes, and nothing more is written (a device
+  // such as /dev/full stays).
+  struct stat status;
+  if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) {
+    std::remove(path_.c_str());
+    std::fprintf(stderr, "audio: writing %s failed; the recording is removed\n", path_.c_str());
+  } else {
+    std::fprintf(stderr, "audio: writing %s failed; the recording is incomplete\n", path_.c_str());
+  }
 }
 
 void WavRecorder::Append(const int16_t* stereo, int frames) {
   if (frames <= 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  if (failed_) return;
   unsigned char bytes[4096];
   int done = 0;
   while (done < frames) {
     const int n = std::min(frames - done, static_cast<int>(sizeof bytes / 4));
     for (int i = 0; i < n * 2; ++i) Put16(bytes + 2 * i, static_cast<uint16_t>(stereo[done * 2 + i]));
     Check(std::fwrite(bytes, 1, static_cast<size_t>(n) * 4, file_) == static_cast<size_t>(n) * 4);
+    if (failed_) return;
     done += n;
   }
   // A WAV file stops at 4 GiB; past that the header keeps its last valid size.

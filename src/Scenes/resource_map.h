@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "module.h"
@@ -31,24 +32,31 @@ class ResourceMap {
     }
     resource->AddRef();
     entries_[resource->GetNameString()] = resource;
+    reported_.erase(resource->GetNameString());
     return S_OK;
   }
 
   // Stores the caller's reference under the name; false (and nothing kept) when it is taken.
-  bool Insert(const std::string& name, T* resource) { return entries_.emplace(name, resource).second; }
+  bool Insert(const std::string& name, T* resource) {
+    if (!entries_.emplace(name, resource).second) return false;
+    reported_.erase(name);
+    return true;
+  }
 
   // Stores the caller's reference under the name, releasing an entry it replaces.
   void Replace(const std::string& name, T* resource) {
     T*& slot = entries_[name];
     if (slot != nullptr) slot->Release();
     slot = resource;
+    reported_.erase(name);
   }
 
-  // A new reference, or null after the not-found warning.
+  // A new reference, or null. The not-found warning comes once per name until the name is
+  // stored: callers that ask every frame would flood the log.
   T* Get(const std::string& name) {
     T* resource = Find(name);
     if (resource == nullptr) {
-      LogWarning(notFound_ + name + "** not found.");
+      if (reported_.insert(name).second) LogWarning(notFound_ + name + "** not found.");
       return nullptr;
     }
     resource->AddRef();
@@ -100,6 +108,7 @@ class ResourceMap {
       }
     }
     entries_.clear();
+    reported_.clear();
   }
 
   // Shutdown of resources nothing may use afterwards: each is released until it is destroyed.
@@ -109,12 +118,14 @@ class ResourceMap {
       }
     }
     entries_.clear();
+    reported_.clear();
   }
 
   // Shutdown without the leak report: one release each; others' references keep theirs alive.
   void ReleaseAll() {
     for (auto& entry : entries_) entry.second->Release();
     entries_.clear();
+    reported_.clear();
   }
 
   const std::map<std::string, T*>& Entries() const { return entries_; }
@@ -123,6 +134,7 @@ class ResourceMap {
   std::string taken_;
   std::string notFound_;
   std::map<std::string, T*> entries_;
+  std::set<std::string> reported_;  // names whose miss has been logged
 };
 
 }  // namespace KVR_Scenes

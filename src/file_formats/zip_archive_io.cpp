@@ -61,6 +61,8 @@ uLong Read(voidpf, voidpf opaque, void* out, uLong count) {
       s->position += n;
       continue;
     }
+    // Nothing lies past the end: a damaged entry that points there costs no system call per read.
+    if (s->position >= s->size) break;
     // Large reads go straight to the caller; small ones refill the buffer.
     const bool direct = count - done >= kBufferSize;
     const ssize_t got = direct ? ReadAt(s->fd, dst + done, count - done, s->position)

@@ -85,6 +85,19 @@ void Include(IKVRGUIWindow* window, IKVRGUIButton* button) {
   if (window && button) window->Include(button);
 }
 
+// A new reference to the engine's plugin of that kind, or null.
+void* Plugin(int32_t kind) {
+  void* plugin = nullptr;
+  if (!g_engine || FAILED(g_engine->GetPlugin(&plugin, kind, 0))) return nullptr;
+  return plugin;
+}
+
+bool HasPlugin(int32_t kind) {
+  void* plugin = Plugin(kind);
+  if (plugin) static_cast<ICommonPlugin*>(plugin)->Release();
+  return plugin != nullptr;
+}
+
 }  // namespace
 
 game::game() {
@@ -99,26 +112,25 @@ game::game() {
 
   if (g_engine) {
     g_engine->GetLogger(&logger);
-    void* plugin = nullptr;
-    g_engine->GetPlugin(&plugin, PLUGIN_KIND_INPUT, 0);
-    input = static_cast<IInputSystem*>(plugin);
+    input = static_cast<IInputSystem*>(Plugin(PLUGIN_KIND_INPUT));
     if (input) input->Acquire(1, 1, 1);
-    plugin = nullptr;
-    g_engine->GetPlugin(&plugin, PLUGIN_KIND_SCENES, 0);
-    factory = static_cast<ISceneManagerFactory*>(plugin);
+    factory = static_cast<ISceneManagerFactory*>(Plugin(PLUGIN_KIND_SCENES));
   }
   if (factory) {
     factory->GetResourceManager(&resources);
     factory->GetGUIManager(&gui);
     factory->GetManager2D(&manager2D);
   }
-  if (!factory || !resources) {
-    // Nothing can be loaded or drawn without them: say why and end the run.
-    if (logger)
-      logger->Write("Game: the scenes plugin or its resource manager is missing; the game cannot run.", LOG_FATAL);
-    if (g_engine) g_engine->Quit();
-    cannotRun = true;
-  }
+  // Without any of these the game would run on and could not be played (no data, nothing drawn, no
+  // keys): each missing one is named with what the game needs it for, and the run ends, failed.
+  if (!factory || !resources)
+    CannotRunWithout("the scenes plugin or its resource manager is missing; the game cannot run: it loads and "
+                     "draws everything through it.");
+  if (!HasPlugin(PLUGIN_KIND_FILE_FORMATS))
+    CannotRunWithout("the file formats plugin is missing; the game cannot run: it reads data.zip through it.");
+  if (!input)
+    CannotRunWithout("the input plugin is missing; the game cannot run: without keyboard and mouse it can be "
+                     "neither played nor quit.");
 
   LoadResources();
 
@@ -244,6 +256,12 @@ void game::BuildWindows() {
   SafeRelease(exit);
 }
 
+void game::CannotRunWithout(const char* why) {
+  if (logger) logger->Write((std::string("Game: ") + why).c_str(), LOG_FATAL);
+  if (g_engine && !cannotRun) g_engine->Quit();
+  cannotRun = true;
+}
+
 IEmitter2D* game::CreateEmitter(const char* name, const char* effect) {
   IEmitter2D* emitter = nullptr;
   if (manager2D && FAILED(manager2D->CreateParticleEmitter(name, effect, &emitter))) emitter = nullptr;
@@ -285,6 +303,15 @@ bool game::KeyDown(uint32_t scanCode) {
 void game::DrawText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
                     float angle) {
   if (font) font->DrawText(text, x, y, colour, alpha, scale, angle, &kNoPivot);
+}
+
+void game::DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale) {
+  uint8_t halo[3];
+  HaloColour(colour, alpha, halo);
+  for (int dy = -kHaloWidth; dy <= kHaloWidth; dy += kHaloWidth)
+    for (int dx = -kHaloWidth; dx <= kHaloWidth; dx += kHaloWidth)
+      if (dx != 0 || dy != 0) DrawText(text, x + dx, y + dy, halo, 255, scale, 0.0f);
+  DrawText(text, x, y, colour, alpha, scale, 0.0f);
 }
 
 void game::EnterState(GameState next) {
@@ -432,7 +459,7 @@ void game::DrawMenu() {
       for (int y = 0; y <= 400; y += 200) texBg2->DrawEx(x, y, 200, 200, tint, 255, 0.0f, &kNoPivot);
   }
   const uint8_t titleColour[3] = {Wave(std::sin(c / 70.0)), Wave(std::cos(c / 60.0)), Wave(std::sin(c / 30.0))};
-  DrawText(fufl_text::kMenuTitle, 250, 0, titleColour, 200, 2.5f, 0.0f);
+  DrawHaloText(fufl_text::kMenuTitle, 250, 0, titleColour, 200, 2.5f);
   if (texGrass) {
     texGrass->DrawStretched(800 - Trunc(0.3 * c) % 1840, 140, 900, 520, 255);
     texGrass->DrawStretched(100 - Trunc(0.3 * c) % 1140, 140, 900, 520, 255);

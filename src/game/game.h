@@ -92,11 +92,15 @@ class game {
   void DrawPlay();
   void DrawCursor();
   void DrawText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale, float angle);
+  // The text over a halo of its own (HaloColour), readable on whatever lies beneath.
+  void DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale);
   void StartSong(const char* path);
   void ShowWindow(const char* name, bool visible);
   void WobbleWindow(const char* name, int dx, int dy);
   bool KeyDown(uint32_t scanCode);
   IEmitter2D* CreateEmitter(const char* name, const char* effect);
+  // A fatal entry saying what is missing and why the game needs it; the run ends, failed.
+  void CannotRunWithout(const char* why);
 
   uint32_t lastCollideTime = 0;
   float ballX = 0, ballY = 0;

@@ -33,7 +33,7 @@ TEST(HeadlessScript, MalformedLinesAreLoggedWithFileAndLineAndSkipped) {
   const char* const bad[] = {
       "key 57 down",       "0 key 57 down",          "x key 57 down", "10 key 256 down", "10 key 57",
       "10 key 57 pressed", "10 key -1 down",         "10 mouse 1",    "10 mouse a b",    "10 mouse 1 2 3",
-      "10 button 0 down",  "10 button 33 up",        "10 button 1",   "10 quit now",     "10 jump",
+      "10 button 0 down",  "10 button 4 up",        "10 button 1",   "10 quit now",     "10 jump",
       "99999999999 quit",  "10 mouse 1 99999999999", "10 wheel",     "10 wheel 0",      "10 wheel up",
   };
   for (const char* line : bad) {
@@ -56,6 +56,16 @@ TEST(HeadlessScript, OverLongAndBinaryLinesAreSkipped) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(capture.Containing("long.txt:1: line too long").size(), 1u);
   EXPECT_EQ(capture.Containing("long.txt:2: malformed").size(), 1u);
+  // The echoed line shows its control bytes escaped, the rest as it is.
+  EXPECT_EQ(capture.Containing("malformed command \"\\x01\xff\x80 \", skipped.").size(), 1u);
+}
+
+TEST(HeadlessScript, EchoedLinesShowControlBytesEscaped) {
+  CLogger logger;
+  LogCapture capture(&logger);
+  ParseScript("1 key 57 down\x1b[2J\r\n2 quit\x7f\n", "esc.txt", &logger);
+  EXPECT_EQ(capture.Containing("esc.txt:1: malformed command \"1 key 57 down\\x1B[2J\\x0D\", skipped.").size(), 1u);
+  EXPECT_EQ(capture.Containing("esc.txt:2: malformed command \"2 quit\\x7F\", skipped.").size(), 1u);
 }
 
 TEST(HeadlessScreenshots, ItemsParseAndMalformedOnesAreLogged) {
@@ -89,6 +99,16 @@ TEST(HeadlessOptions, EnvironmentSwitchesAreReadAndBadValuesIgnoredWithALogLine)
   EXPECT_EQ(options.frameMs, -1);
   EXPECT_EQ(capture.Containing("KVR_FRAMES: \"-5\"").size(), 1u);
   EXPECT_EQ(capture.Containing("KVR_FRAME_MS: \"fast\"").size(), 1u);
+
+  for (const char* answer : {"yes", "No"}) {
+    setenv("KVR_MSGBOX", answer, 1);
+    ReadHeadlessOptions(&logger);
+    EXPECT_TRUE(capture.Containing("KVR_MSGBOX").empty()) << answer;
+  }
+  setenv("KVR_MSGBOX", "maybe", 1);
+  ReadHeadlessOptions(&logger);
+  EXPECT_EQ(capture.Containing("KVR_MSGBOX: \"maybe\" is neither yes nor no; ignored.").size(), 1u);
+  unsetenv("KVR_MSGBOX");
   unsetenv("KVR_FRAMES");
   unsetenv("KVR_FRAME_MS");
 }

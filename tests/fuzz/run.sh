@@ -3,8 +3,9 @@
 # the file formats plugin's samples that ff_fixtures writes; for the D3DX layer's images the small
 # files of fuzz_seeds and the data set's pictures (flat variant), for its effect front end the
 # renderer's effect sources, for the XM loader the songs and test corpus of xmgen, for the WAV
-# reader the game's sound effects; then the glow library's targets on the effects that glowgen
-# writes, and the KSC loader's on kscgen's scenes. A finding stops the script with the crashing
+# reader the game's sound effects; then the glow library's effect target on the effects that
+# glowgen writes and its image target on fuzz_image_seeds' images, and the KSC loader's on
+# kscgen's scenes. A finding stops the script with the crashing
 # input under $FUZZ_BUILD_DIR/findings/<target>/. Environment: FUZZ_SECONDS (per target, default 30),
 # FUZZ_BUILD_DIR (default build-fuzz), FUZZ_JOBS (build jobs, default nproc).
 set -euo pipefail
@@ -48,12 +49,11 @@ SDL_AUDIODRIVER=dummy fuzz wav "$build/winmm_fuzz_wav" "$build/seeds/wav"
 glow_build="$build/glow"
 CC=clang CXX=clang++ cmake -S "$root" -B "$glow_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_GLOW_FUZZ=ON \
   -DKVR_KSC_FUZZ=ON >/dev/null
-cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target glowgen fuzz_glow fuzz_images
-mkdir -p "$build/seeds/glow"
+cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target glowgen fuzz_glow fuzz_images fuzz_image_seeds
 "$glow_build/bin/glowgen" --out "$build/seeds/glow"
-for target in fuzz_glow fuzz_images; do
-  fuzz "$target" "$glow_build/tests/$target" "$build/seeds/glow"
-done
+"$glow_build/tests/fuzz_image_seeds" "$build/seeds/glow_images"
+fuzz fuzz_glow "$glow_build/tests/fuzz_glow" "$build/seeds/glow"
+fuzz fuzz_images "$glow_build/tests/fuzz_images" "$build/seeds/glow_images"
 
 # The KSC loader's target, in the same tree behind KVR_KSC_FUZZ, seeded with kscgen's scenes.
 cmake --build "$glow_build" -j"${FUZZ_JOBS:-$(nproc)}" --target kscgen fuzz_ksc

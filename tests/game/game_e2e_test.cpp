@@ -8,7 +8,10 @@
 #include <map>
 
 #define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 #include "autopilot.h"
+#include "game_anim.h"
 #include "game_doubles.h"
 #include "game_run.h"
 #include "wav_file.h"
@@ -317,6 +320,27 @@ TEST_F(GameRun, TheFullScreenQuestionIsAskedAndItsAnswerChoosesTheMode) {
   EXPECT_NE(Log().find("mode: fullscreen"), std::string::npos);
 }
 
+// Full screen on an X display with no window manager to grant it: the window covers the whole
+// 1024 x 768 screen (it kept 800 x 600 and showed a crop of the picture scaled to the screen).
+TEST_F(GameRun, FullScreenWithoutAWindowManagerCoversTheScreen) {
+  if (!game_test::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwininfo is not installed";
+  const game_test::XvfbDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  UseData();
+  // The window's geometry, asked of the server while the game runs (about 3 s at 33 ms a frame).
+  const std::string tree = dir + "/tree.txt";
+  std::system(("(sleep 1.5; DISPLAY=" + display.Name() + " xwininfo -root -tree > '" + tree + "') &").c_str());
+  ASSERT_EQ(Run(90, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(), "KVR_MSGBOX=yes", "KVR_FRAME_MS=33"}), 0)
+      << Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string windows = game_test::ReadFile(tree);
+  const size_t at = windows.find("\"\xD0\xA4\xD1\x83\xD0\xA4\xD0\xBB\":");  // "ФуФл": its title
+  ASSERT_NE(at, std::string::npos) << windows;
+  const std::string line = windows.substr(at, windows.find('\n', at) - at);
+  EXPECT_NE(line.find(" 1024x768+0+0"), std::string::npos) << line;
+}
+
 // The game beside a missing or broken engine core: a fatal message and exit code 1, also when the
 // core's GetEngine hands out no engine or fails.
 TEST_F(GameRun, AMissingOrBrokenCoreIsReportedAndTheGameEndsWithCode1) {
@@ -349,17 +373,36 @@ TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
   EXPECT_EQ(Log().find(kLogStarted), std::string::npos);
 }
 
-// The game cannot run without its scenes plugin: missing or not a library, the run ends with
-// code 1, as it does without a renderer.
-TEST_F(GameRun, AMissingOrBrokenScenesPluginEndsTheGameWithCode1) {
+// The game cannot run without any of its plugins: missing or not a library, the run ends with
+// code 1 and a fatal entry that names the plugin and what the game needs it for, as it does
+// without a renderer.
+TEST_F(GameRun, AMissingOrBrokenPluginEndsTheGameWithCode1) {
   UseData();
-  const std::string plugin = dir + "/libKVR_Scenes.so";
-  std::remove(plugin.c_str());
-  EXPECT_EQ(Run(5), 1) << "missing";
-  EXPECT_NE(Log().find("the game cannot run"), std::string::npos);
-  game_test::WriteFile(plugin, "not a library");
-  EXPECT_EQ(Run(5), 1) << "not a library";
-  EXPECT_NE(Log().find("the game cannot run"), std::string::npos);
+  const struct {
+    const char* file;
+    const char* entry;
+  } plugins[] = {
+      {"libKVR_Scenes.so", "[fatal] Game: the scenes plugin or its resource manager is missing; the game cannot run: "
+                           "it loads and draws everything through it."},
+      {"libKVR_FileFormats.so",
+       "[fatal] Game: the file formats plugin is missing; the game cannot run: it reads data.zip through it."},
+      {"libKVR_Input.so", "[fatal] Game: the input plugin is missing; the game cannot run: without keyboard and mouse "
+                          "it can be neither played nor quit."},
+  };
+  for (const auto& p : plugins) {
+    SCOPED_TRACE(p.file);
+    const std::string plugin = dir + "/" + p.file;
+    std::remove(plugin.c_str());
+    EXPECT_EQ(Run(5), 1) << "missing";
+    EXPECT_NE(Log().find(p.entry), std::string::npos) << Log();
+    EXPECT_NE(Log().find("[minor] Core: plugin not loaded."), std::string::npos);
+    game_test::WriteFile(plugin, "not a library");
+    EXPECT_EQ(Run(5), 1) << "not a library";
+    EXPECT_NE(Log().find(p.entry), std::string::npos);
+    std::remove(plugin.c_str());
+    ASSERT_EQ(symlink((game_test::kBin + "/" + p.file).c_str(), plugin.c_str()), 0);
+  }
+  EXPECT_EQ(Run(5), 0) << "every plugin back";
 }
 
 // Writes that fail are not passed off as done: on a full device the screenshot is logged as not
@@ -381,6 +424,21 @@ TEST_F(GameRun, FailedWritesOfTheScreenshotTheLogAndTheRecordingsAreReported) {
   EXPECT_EQ(count("saved to /dev/full"), 0) << err;
   EXPECT_EQ(count("writing the log file \"kvr.log\" failed"), 1) << err;
   EXPECT_EQ(count("audio: writing /dev/full failed"), 2) << err;  // the music's and the mix's
+}
+
+// A screenshot or recording that cannot be written whole leaves no file behind: with every file
+// stopped at 4 KiB (writes past it fail as on a full disk; SIGXFSZ ignored), neither the shot nor
+// the two recordings remain, and the game runs on.
+TEST_F(GameRun, AScreenshotOrRecordingThatCannotBeWrittenWholeIsRemoved) {
+  UseData(game_test::kBin + "/data.zip");
+  Script(kSkipIntro);
+  const std::string shot = Shot(10), music = dir + "/music.wav", mix = dir + "/mix.wav";
+  const std::string game = executable;
+  executable = dir + "/limited.sh";
+  game_test::WriteFile(executable, "#!/bin/bash\ntrap '' XFSZ\nulimit -f 4\nexec '" + game + "'\n");
+  ASSERT_EQ(chmod(executable.c_str(), 0755), 0);
+  ASSERT_EQ(Run(60, {"KVR_FRAME_MS=10", "KVR_WAVE_OUT_FILE=" + music, "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  for (const std::string& path : {shot, music, mix}) EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " remains";
 }
 
 // Started from another folder, the game finds its data beside its executable: the menu is drawn
@@ -519,6 +577,21 @@ TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
     else EXPECT_NE(line.find("damaged"), std::string::npos) << line;
     EXPECT_NE(log.find(kLogFreed), std::string::npos);
   }
+}
+
+// With data.zip unreadable every resource is missing, and the intro asks for its background in
+// every frame: each missing one is logged once, in the resource managers' words.
+TEST_F(GameRun, EachMissingResourceIsLoggedOnce) {
+  UseData(game_test::kBin + "/data.zip");
+  std::remove((dir + "/data.zip").c_str());
+  game_test::WriteFile(dir + "/data.zip", "not a zip archive");
+  ASSERT_EQ(Run(100), 0);
+  std::map<std::string, int> lines;
+  std::istringstream log(Log());
+  for (std::string line; std::getline(log, line);)
+    if (line.find("not found.") != std::string::npos) ++lines[line.substr(line.find("] ") + 2)];
+  EXPECT_EQ(lines.count("TextureManager: texture **tex_bg** not found."), 1u) << Log().substr(0, 3000);
+  for (const auto& [line, count] : lines) EXPECT_EQ(count, 1) << line;
 }
 
 // The sounds as the audio device played them, with no music in the folder: the lengths of the
@@ -831,6 +904,24 @@ std::vector<TextContrast> LightTexts(const Image& with, const Image& without) {
   return texts;
 }
 
+// The built data set packed into `zip`, with its font or without it (a frame shot without the
+// font shows the frame without any text), and with another cloud.png when one is given.
+std::string PackData(const std::string& zip, bool font, const std::string& cloud = "") {
+  std::string files = cloud.empty() ? "" : " '" + cloud + "'";
+  for (const char* entry : {"cursor.png", "cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png",
+                            "penek.png", "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png", "flower2.png",
+                            "golud.png", "marrow.png", "planka.png", "bg2.jpg", "bg.jpg", "DrunkC_18.kft", "hvos.glow",
+                            "sun.glow", "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"}) {
+    const std::string name = entry;
+    if ((name == "cloud.png" && !cloud.empty()) || (name == "DrunkC_18.kft" && !font)) continue;
+    files += " '" + std::string(KVR_DATA_DIR) + "/" + name + "'";
+  }
+  EXPECT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + zip + "'" + files).c_str()), 0);
+  return zip;
+}
+
+std::string TextlessZip(const std::string& dir) { return PackData(dir + "/textless.zip", false); }
+
 // Every white text the game draws reads clearly on the game's own pictures: in Play at scores 0,
 // 50 and 90, at game over and in the pause window, each light text is at least 4.5:1 against its
 // backdrop. Each frame is shot twice, with the game's font and with no font at all, so the texts
@@ -862,14 +953,7 @@ TEST_F(GameRun, WhiteTextsReadClearlyOnTheGamesPictures) {
     g_engine = nullptr;
   }
   ASSERT_GT(lost, 95);
-  const std::string textless = dir + "/textless.zip";
-  std::string files;
-  for (const char* entry : {"cursor.png", "cloud.png", "button.png", "grass.png", "fufl_sumka.png", "hvos.png",
-                            "penek.png", "tree.png", "apple.png", "ball.png", "fufl.png", "flower1.png", "flower2.png",
-                            "golud.png", "marrow.png", "planka.png", "bg2.jpg", "bg.jpg", "hvos.glow", "sun.glow",
-                            "Salute.glow", "expl.glow", "expl2.glow", "iskry.glow"})
-    files += " '" + std::string(KVR_DATA_DIR) + "/" + entry + "'";
-  ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + textless + "'" + files).c_str()), 0);
+  const std::string textless = TextlessZip(dir);
 
   struct Frame {
     const char* what;
@@ -906,6 +990,163 @@ TEST_F(GameRun, WhiteTextsReadClearlyOnTheGamesPictures) {
       for (const TextContrast& t : texts)
         EXPECT_GE(t.ratio, 4.5) << f.what << ": the text at (" << t.x << ", " << t.y << ")";
     }
+  }
+}
+
+// The contrast of a text of known colour with what lies right around it in the frame as shown:
+// its ink (pixels the font changed, within 24 a channel of the text's colour at its alpha over
+// black, white or the textless frame) against the pixels three from the ink (past the glyphs'
+// soft edges), by median luminance. 0 when fewer than 150 pixels of ink show in the box.
+double TextRingContrast(const Image& with, const Image& without, int left, int top, int right, int bottom,
+                        const uint8_t colour[3], int alpha) {
+  const int width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0) return 0;
+  const double a = alpha / 255.0;
+  std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+  auto inkAt = [&](int x, int y) { return ink[static_cast<size_t>(y - top) * width + (x - left)] != 0; };
+  size_t inked = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint8_t *p = with.At(x, y), *q = without.At(x, y);
+      bool changed = false;
+      int nearest = 255;
+      for (const int under : {0, 255, -1}) {
+        int worst = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          changed = changed || std::abs(p[ch] - q[ch]) > 40;
+          const double expected = a * colour[ch] + (1 - a) * (under < 0 ? q[ch] : under);
+          worst = std::max(worst, static_cast<int>(std::abs(p[ch] - expected)));
+        }
+        nearest = std::min(nearest, worst);
+      }
+      if (changed && nearest <= 24) ink[static_cast<size_t>(y - top) * width + (x - left)] = 1, ++inked;
+    }
+  if (inked < 150) return 0;
+  std::vector<double> text, ring;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      if (inkAt(x, y)) {
+        text.push_back(Luminance(with.At(x, y)));
+        continue;
+      }
+      // The nearest ink, in whole pixels either way.
+      int distance = 4;
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= left && ny >= top && nx < right && ny < bottom && inkAt(nx, ny))
+            distance = std::min(distance, std::max(std::abs(dx), std::abs(dy)));
+        }
+      if (distance == 3) ring.push_back(Luminance(with.At(x, y)));
+    }
+  const double t = Median(text), r = Median(ring);
+  return (std::max(t, r) + 0.05) / (std::min(t, r) + 0.05);
+}
+
+double Contrast(const double a[3], const double b[3]) {
+  auto luminance = [](const double* rgb) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(std::lround(rgb[0])), static_cast<uint8_t>(std::lround(rgb[1])),
+                              static_cast<uint8_t>(std::lround(rgb[2])), 255};
+    return Luminance(bytes);
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The menu title's colour at counter c, as the menu draws it.
+void TitleColour(int c, uint8_t out[3]) {
+  out[0] = static_cast<uint8_t>(Wave(std::sin(c / 70.0)));
+  out[1] = static_cast<uint8_t>(Wave(std::cos(c / 60.0)));
+  out[2] = static_cast<uint8_t>(Wave(std::sin(c / 30.0)));
+}
+
+// The menu title cycles its colour over tiles tinted by related waves, so no backdrop keeps clear
+// of it: it reads over a halo of its own. Modelled over its whole cycle (its waves repeat after
+// 420 pi, about 1320 updates), the title as drawn (alpha 200 over the halo) stands at least 3:1
+// (large text) from the halo for 95% of the cycle and never below 2:1. Frames across the first
+// 350 updates of the menu, among them counters 651 and 850 where the title once vanished into
+// the tiles (1.01:1 and 1.03:1), show it so: measured around the glyphs, whose soft edges take
+// a little from the model's figure, it stays above 2.5:1.
+TEST_F(GameRun, TheMenuTitleReadsOverItsWholeCycle) {
+  constexpr int kCycle = 1320;
+  int below3 = 0;
+  double lowest = 100;
+  for (int c = 501; c < 501 + kCycle; ++c) {
+    uint8_t colour[3], halo[3];
+    TitleColour(c, colour);
+    HaloColour(colour, 200, halo);
+    double ink[3], under[3];
+    for (int ch = 0; ch < 3; ++ch) ink[ch] = (colour[ch] * 200 + halo[ch] * 55) / 255.0, under[ch] = halo[ch];
+    const double ratio = Contrast(ink, under);
+    below3 += ratio < 3;
+    lowest = std::min(lowest, ratio);
+  }
+  EXPECT_LE(below3, kCycle / 20) << "updates of the cycle below 3:1";
+  EXPECT_GE(lowest, 2.0);
+
+  // Space ends the intro in frame 2; the menu draws counter c in frame c - 498. The main window
+  // (drawn over the title, and wandering across it) is made clear: its cloud a transparent pixel.
+  std::vector<int> counters = {651, 850};
+  for (int c = 520; c <= 840; c += 40) counters.push_back(c);
+  std::sort(counters.begin(), counters.end());
+  OwnCopy();
+  Script(kSkipIntro);
+  const std::string cloud = dir + "/clear/cloud.png";
+  ASSERT_EQ(mkdir((dir + "/clear").c_str(), 0755), 0);
+  const uint8_t clear[4] = {0, 0, 0, 0};
+  ASSERT_NE(stbi_write_png(cloud.c_str(), 1, 1, 4, clear, 4), 0);
+  const std::string text = PackData(dir + "/text.zip", true, cloud), textless = PackData(dir + "/textless.zip", false, cloud);
+  for (const std::string& zip : {text, textless}) {
+    std::remove((dir + "/data.zip").c_str());
+    symlink(zip.c_str(), (dir + "/data.zip").c_str());
+    shots.clear();
+    for (int c : counters) Shot(c - 498);
+    ASSERT_EQ(Run(counters.back() - 498), 0);
+    for (int c : counters) {
+      const std::string shot = dir + "/frame" + std::to_string(c - 498) + ".png";
+      ASSERT_EQ(std::rename(shot.c_str(), (shot + (zip == textless ? ".textless" : ".text")).c_str()), 0);
+    }
+  }
+  for (int c : counters) {
+    const std::string shot = dir + "/frame" + std::to_string(c - 498) + ".png";
+    const Image with(shot + ".text"), without(shot + ".textless");
+    ASSERT_FALSE(with.Empty() || without.Empty()) << c;
+    uint8_t colour[3];
+    TitleColour(c, colour);
+    // The title runs from x 250 along the top, above the window's first button (60 below its top).
+    const int buttonTop = MainWindowAt(c - 501).second + 60;
+    EXPECT_GE(TextRingContrast(with, without, 240, 0, 800, std::min(55, buttonTop - 3), colour, 200), 2.5)
+        << "counter " << c << ", title colour (" << int(colour[0]) << ", " << int(colour[1]) << ", "
+        << int(colour[2]) << ")";
+  }
+}
+
+// "ОЧЕРЕДНОЙ УРОВЕНЬ!" crosses the bricks' third row in green, the colour of the mushrooms: it
+// reads over them at least 4.5:1 through the level's first 90 updates.
+TEST_F(GameRun, TheLevelCaptionReadsOverTheBricks) {
+  constexpr int kStartClick = 20, kPlay = kStartClick + 1;
+  const std::vector<int> frames = {kPlay + 5, kPlay + 45, kPlay + 85};
+  OwnCopy();
+  Script(kSkipIntro + ClickButton(kStartClick, 50, 60, 220, 90));
+  const std::string textless = TextlessZip(dir);
+  for (const std::string& zip : {game_test::kBin + "/data.zip", textless}) {
+    std::remove((dir + "/data.zip").c_str());
+    symlink(zip.c_str(), (dir + "/data.zip").c_str());
+    shots.clear();
+    for (int frame : frames) Shot(frame);
+    ASSERT_EQ(Run(frames.back()), 0);
+    for (int frame : frames) {
+      const std::string shot = dir + "/frame" + std::to_string(frame) + ".png";
+      ASSERT_EQ(std::rename(shot.c_str(), (shot + (zip == textless ? ".textless" : ".text")).c_str()), 0);
+    }
+  }
+  const uint8_t green[3] = {0, 255, 0};
+  for (int frame : frames) {
+    const std::string shot = dir + "/frame" + std::to_string(frame) + ".png";
+    const Image with(shot + ".text"), without(shot + ".textless");
+    ASSERT_FALSE(with.Empty() || without.Empty()) << frame;
+    // The bricks span x 150 to 726; the caption's glyphs stand from y 200 on.
+    EXPECT_GE(TextRingContrast(with, without, 150, 190, 726, 270, green, 255), 4.5) << "frame " << frame;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -30,8 +31,11 @@ constexpr int kButtonX = 265, kButtonY = 270;  // inside the button, left of its
 // from y 126 to 227.
 constexpr int kListTop = 102, kListBottom = 298, kListProbeX = 700;  // right of the item texts
 constexpr int kTrackX = 755, kTrackTopY = 136, kTrackEndY = 237;
-constexpr uint32_t kItemNormal = 0xC8C8FA, kItemHovered = 0x9696B4, kItemSelected = 0x464664;
-constexpr uint32_t kTrack = 0x787896, kBar = 0xC8C8FA;
+// The demo's skin: dark shades under its white texts.
+constexpr uint32_t kItemNormal = 0x3C3C78, kItemHovered = 0x2A2A5A, kItemSelected = 0x16163A;
+constexpr uint32_t kButtonNormal = 0x3A3A6E, kButtonHovered = 0x505090, kButtonPressed = 0xB03A00;
+constexpr uint32_t kBody = 0x4B4B78, kTitleBar = 0x8A3C00;
+constexpr uint32_t kTrack = kButtonNormal, kBar = 0xC8C8FA;
 
 // The height of a list box item with the demo's font: the tallest glyph of "A" and of the item
 // texts with the margin of 2 above and below (the glyph table of the kft file: x, y, width,
@@ -66,6 +70,16 @@ struct Shot {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
 };
+
+// The contrast ratio of white text on the colour.
+double WhiteOn(uint32_t rgb) {
+  auto linear = [](uint32_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double l = 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+  return 1.05 / (l + 0.05);
+}
 
 std::string Hex(uint32_t rgb) {
   char text[16];
@@ -148,12 +162,14 @@ class GuiDemo : public ::testing::Test {
 
 TEST_F(GuiDemo, TheButtonShowsHoverPressAndReleaseAndClicksOnce) {
   ASSERT_EQ(Run(5, {"2 mouse 300 270", "3 button 1 down", "4 button 1 up", "5 mouse 600 500"}, {1, 2, 3, 4, 5}), 0);
-  const uint32_t expected[] = {0x787896, 0x9696B4, 0xFF5000, 0x787896, 0x787896};
+  const uint32_t expected[] = {kButtonNormal, kButtonHovered, kButtonPressed, kButtonNormal, kButtonNormal};
   const char* const steps[] = {"normal", "hovered", "pressed", "released", "left"};
   for (int frame = 1; frame <= 5; ++frame) {
     Shot shot(Path(frame));
     ASSERT_NE(shot.pixels, nullptr) << Path(frame);
     EXPECT_TRUE(Near(shot.At(kButtonX, kButtonY), expected[frame - 1])) << steps[frame - 1];
+    // Its white caption reads in every state.
+    EXPECT_GE(WhiteOn(shot.At(kButtonX, kButtonY)), 4.5) << steps[frame - 1];
   }
   EXPECT_EQ(LogLines("clicked btn_ok"), 1);
 }
@@ -169,13 +185,16 @@ TEST_F(GuiDemo, TheTitleBarDragsTheWindowAndTheCloseButtonHidesIt) {
   ASSERT_NE(moved.pixels, nullptr);
   ASSERT_NE(closing.pixels, nullptr);
   ASSERT_NE(closed.pixels, nullptr);
-  const uint32_t background = before.At(790, 590), body = 0x9696B4;
+  const uint32_t background = before.At(790, 590), body = kBody;
   EXPECT_TRUE(Near(before.At(120, 300), body));
+  // The white caption reads on the title bar (right of the caption, left of the close button).
+  EXPECT_TRUE(Near(before.At(440, 114), kTitleBar));
+  EXPECT_GE(WhiteOn(before.At(440, 114)), 4.5);
   EXPECT_TRUE(Near(before.At(530, 420), background));
   // Moved to (160, 140)-(560, 440): its old left strip is background, the new corner is body.
   EXPECT_TRUE(Near(moved.At(120, 300), background));
   EXPECT_TRUE(Near(moved.At(530, 420), body));
-  EXPECT_TRUE(Near(moved.At(kButtonX + 60, kButtonY + 40), 0x787896));
+  EXPECT_TRUE(Near(moved.At(kButtonX + 60, kButtonY + 40), kButtonNormal));
   // The click on the close button takes the window away at the GUI update that follows it (the
   // demo updates its input first, then the GUI, in the same frame).
   EXPECT_TRUE(Near(closing.At(300, 300), body));
@@ -215,6 +234,10 @@ TEST_F(GuiDemo, TheListBoxHighlightsSelectsStepsAndScrolls) {
   EXPECT_TRUE(Near(end.At(kTrackX, kTrackTopY), kBar));
   EXPECT_TRUE(Near(wheel.At(kListProbeX, rowY(11, endScroll)), kItemSelected)) << "wheel";
   EXPECT_TRUE(Near(wheel.At(kListProbeX, rowY(12, endScroll)), kItemNormal));
+  // The items' white texts read in every state.
+  for (uint32_t item : {first.At(kListProbeX, rowY(3, 0)), hovered.At(kListProbeX, rowY(3, 0)),
+                        clicked.At(kListProbeX, rowY(2, 0))})
+    EXPECT_GE(WhiteOn(item), 4.5) << Hex(item);
   // The texts are written in the rows (white glyphs on the item colour, left of the probe).
   int textPixels = 0;
   for (int y = kListTop + 2; y < kListTop + h; ++y)

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 int main(int argc, char** argv) {
     std::string out = ".", volume;
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "glowgen: cannot write %s\n", volume.c_str());
         return 1;
     }
+    std::error_code error;
+    std::filesystem::create_directories(out, error);  // a failure shows as the first file not written
     for (const GlowTools::GameEffect& effect : GlowTools::GameEffects()) {
         std::string path = out + "/" + effect.fileName;
         if (!GlowTools::WriteFileBytes(path, GlowTools::WriteGlowFile(effect.file))) {

@@ -3,7 +3,8 @@
 // with its close button; each click of the button writes "clicked btn_ok" to the log (guidemo.log
 // in the working directory). Hover, click, scroll and step (Up, Down, Page Up, Page Down, Home,
 // End, the wheel) through the list box's twelve items. The font comes from data.zip in the
-// working directory when it is there.
+// working directory when it is there. The demo's skin keeps every white text (caption, button,
+// items in every state) at least 4.5:1 from what it is written on.
 //
 // Fixed layout, so scripted runs (KVR_SCRIPT, KVR_SCREENSHOT) can aim at it: the window is
 // (100, 100)-(500, 400), the button (250, 250)-(350, 290) on screen, the close button
@@ -34,6 +35,43 @@ void SafeRelease(Interface*& pointer) {
 void OnOkClick(IEvent* event) {
   (void)event;
   g_logger->Write("clicked btn_ok", LOG_NOTICE);
+}
+
+ColourSet Solid(uint32_t rgb) {
+  ColourSet set;
+  for (auto& vertex : set.rgb) {
+    vertex[0] = static_cast<uint8_t>(rgb >> 16);
+    vertex[1] = static_cast<uint8_t>(rgb >> 8);
+    vertex[2] = static_cast<uint8_t>(rgb);
+  }
+  return set;
+}
+
+ColourPair Pair(uint32_t rgb) { return {Solid(rgb), Solid(rgb)}; }
+
+// Normal, disabled, hovered, pressed, released.
+ColourStates States(uint32_t normal, uint32_t hovered, uint32_t pressed) {
+  return {{Solid(normal), Solid(normal), Solid(hovered), Solid(pressed), Solid(normal)}};
+}
+
+// Dark shades under the white texts: the title bar 7.7:1, the buttons 10.4, 7.3 and 6.1:1
+// (normal, hovered, pressed), the items 10.0, 13.3 and 17.4:1 (normal, hovered, selected).
+void SkinDemo() {
+  IKVRGUISkin* skin = nullptr;
+  g_gui->GetSkin("default", &skin);
+  if (skin == nullptr) return;
+  const WindowColours window = {Pair(0x4B4B78), Pair(0x2A2A48), Pair(0x8A3C00)};
+  const ButtonColours button = {States(0x3A3A6E, 0x505090, 0xB03A00), States(0x202040, 0x202040, 0x202040)};
+  const ListBoxColours list = {Pair(0x4B4B78),
+                               Pair(0x2A2A48),
+                               Pair(0x8A3C00),
+                               States(0x3C3C78, 0x2A2A5A, 0x16163A),
+                               States(0x3C3C78, 0x16163A, 0x16163A),
+                               Solid(0x16163A)};
+  skin->SetWindowColours(&window);
+  skin->SetButtonColours(&button);
+  skin->SetListBoxColours(&list);
+  SafeRelease(skin);
 }
 
 void BuildWindow() {
@@ -86,6 +124,7 @@ void OnCreate() {
       SUCCEEDED(resources->Load("data.zip;DrunkC_18.kft", "fnt_gui", nullptr)))
     g_gui->SetFont("fnt_gui");
   SafeRelease(resources);
+  SkinDemo();
   BuildWindow();
   BuildListBox();
 }

@@ -2,7 +2,9 @@
 // --corpus the test corpus, one tiny module per effect and loader edge case.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "xm_corpus.h"
 #include "xm_songs.h"
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[argc - 1];
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);  // a failure shows as the first file not written
   bool ok = true;
   if (corpus) {
     for (const xmw::CorpusFile& f : xmw::Corpus()) ok = Save(dir + "/" + f.name, f.bytes) && ok;

@@ -1,5 +1,6 @@
 // xmplay: plays an XM module on the wave output device through the game's player for a number
 // of seconds (set KVR_WAVE_OUT_FILE=path.wav to record what the device plays).
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   if (!path || !(seconds > 0) || seconds > 24 * 3600) {
     std::fprintf(stderr, "usage: xmplay <song.xm> [--seconds N]\n");
     return 2;
+  }
+  if (access(path, F_OK) != 0) {
+    std::fprintf(stderr, "xmplay: %s does not exist\n", path);
+    return 1;
   }
   XmSetFileCallbacks();
   XmSong* song = XmLoadSong(path);

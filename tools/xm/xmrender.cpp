@@ -1,5 +1,7 @@
 // xmrender: plays an XM module through the game's player offline, block by block through the
 // same mixer the wave output hears, into a 16-bit stereo WAV file.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
   if (in.empty() || out.empty() || !(seconds > 0) || seconds > 24 * 3600) {
     std::fprintf(stderr, "usage: xmrender <song.xm> <out.wav> [--seconds N] [--quiet]\n");
     return 2;
+  }
+  if (access(in.c_str(), F_OK) != 0) {
+    std::fprintf(stderr, "xmrender: %s does not exist\n", in.c_str());
+    return 1;
   }
   XmSetFileCallbacks();
   XmSong* song = XmLoadSong(in.c_str());
