@@ -358,11 +358,11 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
 }
 
 // A swap does not bound how far the program runs ahead of the driver: a swap of an offscreen
-// surface throttles nothing, and work drawn into the window is never waited for, as a copy from a
-// texture target is. Mesa's software rasterizer then queues frame after frame, each holding its
-// binned geometry and uploaded vertices, and memory grows without bound. A fence after each frame,
-// and a wait for the one kFramesAhead frames back, keeps at most that many frames queued, as a
-// swap chain does.
+// surface throttles nothing, and with the window as the target no copy at Present waits for the
+// frame's drawing either. Mesa's software rasterizer then queues frame after frame, each holding
+// its binned geometry and uploaded vertices, and memory grows without bound. A fence after each
+// frame, and a wait for the one kFramesAhead frames back, keeps at most that many frames queued,
+// as a swap chain does.
 void CDevice::ThrottleFrames() {
   GLsync& oldest = m_frameFences[m_nextFence];
   if (oldest) {
