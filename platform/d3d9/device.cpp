@@ -199,6 +199,7 @@ void CDevice::DestroyGl() {
   m_programs.clear();
   m_currentProgram = nullptr;
   m_usedProgram = 0;
+  DropFrameFences();
   m_gl.DeleteFramebuffers(1, &m_drawFbo);
   m_gl.DeleteFramebuffers(1, &m_readFbo);
   m_gl.DeleteFramebuffers(1, &m_resolveFbo);
@@ -350,9 +351,38 @@ HRESULT CDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     }
   }
   SDL_GL_SwapWindow(sdl);
+  ThrottleFrames();
   m_unflushedTriangles = 0;
   m_targetsDirty = true;
   return D3D_OK;
+}
+
+// A swap does not bound how far the program runs ahead of the driver: a swap of an offscreen
+// surface throttles nothing, and with the window as the target no copy at Present waits for the
+// frame's drawing either. Mesa's software rasterizer then queues frame after frame, each holding
+// its binned geometry and uploaded vertices, and memory grows without bound. A fence after each
+// frame, and a wait for the one kFramesAhead frames back, keeps at most that many frames queued,
+// as a swap chain does.
+void CDevice::ThrottleFrames() {
+  GLsync& oldest = m_frameFences[m_nextFence];
+  if (oldest) {
+    // Bounded steps: a lost context fails the wait instead of blocking.
+    GLenum state = GL_TIMEOUT_EXPIRED;
+    for (int step = 0; step < 10 && state == GL_TIMEOUT_EXPIRED; ++step)
+      state = m_gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    m_gl.DeleteSync(oldest);
+  }
+  oldest = m_gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  m_gl.Flush();
+  m_nextFence = (m_nextFence + 1) % kFramesAhead;
+}
+
+void CDevice::DropFrameFences() {
+  for (GLsync& fence : m_frameFences) {
+    if (fence) m_gl.DeleteSync(fence);
+    fence = nullptr;
+  }
+  m_nextFence = 0;
 }
 
 HRESULT CDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** out) {

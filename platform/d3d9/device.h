@@ -199,6 +199,8 @@ class CDevice final : public IDirect3DDevice9 {
   CVertexDeclaration* CurrentDeclaration() const;
   void DrawSequential(GLenum mode, UINT first, UINT count);
   void CountForFlush(uint64_t primitives);
+  void ThrottleFrames();
+  void DropFrameFences();
   void ApplyRenderStates();
   void ApplySamplers(Program& program);
   Program* SelectProgram(CVertexDeclaration* decl);
@@ -255,6 +257,10 @@ class CDevice final : public IDirect3DDevice9 {
   bool m_softwareGl = false;  // Mesa's software rasterizer (see CountForFlush)
   static constexpr uint64_t kFlushTriangles = 2048;
   uint64_t m_unflushedTriangles = 0;
+  // The fence after each of the last presented frames (see ThrottleFrames).
+  static constexpr int kFramesAhead = 2;
+  GLsync m_frameFences[kFramesAhead] = {};
+  int m_nextFence = 0;
   // 0, 1, 2, ... for drawing triangle lists through indices (see DrawSequential).
   GLuint m_sequentialIndices = 0;
   uint64_t m_sequentialCount = 0;

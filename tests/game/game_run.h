@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +99,8 @@ class GameRun : public testing::Test {
 
   void Script(const std::string& lines) { WriteFile(dir + "/script.txt", lines); }
 
-  // Runs the game for `frames` frames; its exit status (128 + signal when killed).
+  // Runs the game for `frames` frames; its exit status (128 + signal when killed) and, in peakRssKb,
+  // its peak resident memory.
   int Run(int frames, const std::vector<std::string>& extra = {}, int timeoutSeconds = 180) {
     std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KVR_MSGBOX=no",
                                     "KVR_FRAME_MS=0", "KVR_TICK_MS=33", "KVR_GLOW_SEED=1",
@@ -131,7 +133,8 @@ class GameRun : public testing::Test {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(child, &status, WNOHANG, &usage) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -140,6 +143,7 @@ class GameRun : public testing::Test {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    peakRssKb = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
@@ -159,6 +163,7 @@ class GameRun : public testing::Test {
   std::string executable = kGame;
   std::string workingFolder;
   std::string shots;
+  long peakRssKb = 0;  // the last run's peak resident memory
 };
 
 // The menu window's top left as the player sees it before the events of the k-th menu update

@@ -13,15 +13,19 @@
 
 #include <cctype>
 #include <cstring>
-#include <mutex>
 
 namespace kvr::dx {
 namespace {
 
-void InitGlslang() {
-  static std::once_flag once;
-  std::call_once(once, [] { glslang::InitializeProcess(); });
-}
+// glslang's process state (its built-in symbol tables, kept after the first compile) lives from
+// the first compile to the layer's unload or the program's exit, whichever comes first. glslang
+// counts its clients, so another user of it in the same process keeps its own share.
+struct GlslangProcess {
+  GlslangProcess() { glslang::InitializeProcess(); }
+  ~GlslangProcess() { glslang::FinalizeProcess(); }
+};
+
+void InitGlslang() { static GlslangProcess process; }
 
 // "ERROR: 0:57: 'x' : undeclared identifier" -> "main.fx(12): error: 'x' : undeclared identifier"
 std::string LocateMessages(const std::string& log, const PreprocessResult& source) {
