@@ -60,8 +60,11 @@ float4 Light(
       L = L / d;
       // A light exactly at its range still lights.
       if (dsq > light_ranges[l] * light_ranges[l]) lit = false;
-      attenuation = 1 / (light_constant_attenuation_factors[l] + light_linear_attenuation_factors[l] * d +
-                         light_quadratic_attenuation_factors[l] * dsq);
+      // A denominator that is zero, negative or not finite (a new light's factors are all 0)
+      // counts as unattenuated, and a tiny one stays finite, so no light yields NaN.
+      float denominator = light_constant_attenuation_factors[l] + light_linear_attenuation_factors[l] * d +
+                          light_quadratic_attenuation_factors[l] * dsq;
+      if (denominator > 0 && !isinf(denominator)) attenuation = min(1 / denominator, 1e30);
     }
     if (lit)
     {
