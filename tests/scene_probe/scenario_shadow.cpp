@@ -8,6 +8,8 @@
 // the call trace, and the restores after a failing pass.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,7 +132,7 @@ struct ShadowScene {
     receiverMaterial = s.MakeMaterial(material);
     receiverMaterial->SetReceiveShadows(true);
     for (const Receiver& r : receivers) s.Add(2, MakeQuad(), receiverMaterial, r.world);
-    IRenderer::IStandardMaterial* casterMaterial = s.MakeMaterial(material);
+    casterMaterial = s.MakeMaterial(material);
     for (const D3DXVECTOR3& at : casters) {
       cubes.push_back(s.Add(2, MakeCube(), casterMaterial, at));
       cubes.back()->SetCastShadow(true);
@@ -178,13 +180,18 @@ struct ShadowScene {
   // The screen footprint of a caster's box carried onto a receiver by `onReceiver`.
   std::vector<Point2> Footprint(const std::function<D3DXVECTOR3(const D3DXVECTOR3&)>& onReceiver,
                                 size_t caster = 0) const {
+    std::vector<D3DXVECTOR3> points;
+    for (int i = 0; i < 8; ++i)
+      points.push_back(onReceiver(casters[caster] +
+                                  D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f)));
+    return ScreenHull(points);
+  }
+  // The screen hull of world points.
+  std::vector<Point2> ScreenHull(const std::vector<D3DXVECTOR3>& world) const {
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, &s.camera.view, &s.camera.projection);
     std::vector<Point2> points;
-    for (int i = 0; i < 8; ++i) {
-      const D3DXVECTOR3 corner =
-          casters[caster] + D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
-      const D3DXVECTOR3 p = onReceiver(corner);
+    for (const D3DXVECTOR3& p : world) {
       D3DXVECTOR3 screen;
       D3DXVec3TransformCoord(&screen, &p, &viewProjection);
       // The pixel grid's continuous position: pixel centres at integer coordinates.
@@ -199,6 +206,7 @@ struct ShadowScene {
   std::vector<D3DXVECTOR3> casters;
   std::vector<IRenderer::IInstance*> cubes;
   IRenderer::IStandardMaterial* receiverMaterial = nullptr;
+  IRenderer::IStandardMaterial* casterMaterial = nullptr;
 };
 
 Light Directional(const D3DXVECTOR3& direction) {
@@ -481,5 +489,29 @@ void ShadowLargeMaps(ScenarioContext& c) {
 }
 
 KVR_SCENARIO("shadow_large_maps", ShadowLargeMaps);
+
+// A flat caster facing the light: a horizontal quad of side 1.6 at height 1.5 under a light
+// straight down shadows the ground under it. The camera stays below the quad, so it hides no
+// ground.
+void ShadowFlatCaster(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  ShadowScene scene(c, LookAt(D3DXVECTOR3(0, 1.3f, 4), kOrigin), {Wall(D3DXVECTOR3(0, -1, 0), 0)}, {});
+  const float half = 0.8f, height = 1.5f;
+  const D3DXMATRIX flat(half, 0, 0, 0, 0, 0, -half, 0, 0, 1, 0, 0, 0, height, 0, 1);
+  scene.s.Add(2, MakeQuad(), scene.s.MakeMaterial(scene.material), flat)->SetCastShadow(true);
+  const Light light = Directional(D3DXVECTOR3(0, -1, 0));
+  scene.s.AddLight(light, true, true);
+  log.lines.clear();
+  if (!c.RenderFrame(scene.s.scene)) return;
+  c.Check(log.lines.empty(), "no entry");
+  const std::vector<Point2> footprint = scene.ScreenHull(
+      {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}});
+  int dark = 0, lit = 0;
+  scene.ProbeGround(light, footprint, 6, dark, lit);
+  c.Check(dark >= 10 && lit >= 100, "ground probes on both sides of the flat caster's shadow");
+}
+
+KVR_SCENARIO("shadow_flat_caster", ShadowFlatCaster);
 
 }  // namespace
