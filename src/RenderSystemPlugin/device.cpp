@@ -3,6 +3,7 @@
 // default-pool surfaces and shadow textures rebuilt around every reset (OnResetDevice /
 // OnLostDevice). Failed shadow resources switch that shadow kind off instead of failing.
 #include <algorithm>
+#include <vector>
 
 #include "CKVRRenderer.h"
 #include "poisson_disk.h"
@@ -107,6 +108,11 @@ HRESULT CKVRRenderer::UploadPoissonDisk() {
 HRESULT CKVRRenderer::OnCreateDevice() {
   // Draw lists built on the previous device hold its effects and declarations.
   ++device_generation;
+  // Meshes, textures and vector images made on an earlier device come along with their contents.
+  const std::vector<CDeviceResourceHolder*> holders(deviceResourceHolders.begin(), deviceResourceHolders.end());
+  for (CDeviceResourceHolder* holder : holders)
+    if (HRESULT moved = holder->MoveToDevice(device); FAILED(moved))
+      KVR_REPORT(logger, LOG_ERROR, moved, "failure to move a resource to the new device");
   HRESULT hr = D3DXCreateEffectPool(&pEffectPool);
   if (FAILED(hr)) {
     // The pooled effects then share nothing; creation goes on.

@@ -15,6 +15,7 @@ class CKVRRenderer::CD3D9MeshBase : public CRefCount,
   ~CD3D9MeshBase() override;
 
   void ReleaseDeviceResources() override;
+  HRESULT MoveToDevice(IDirect3DDevice9* device) override { return ::MoveToDevice(device, vertex_buffer); }
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 

@@ -13,6 +13,7 @@
 
 #include "IUnknown_functions_definitions.h"
 #include "renderer_log.h"
+#include "safe_release.h"
 #include "texture_format.h"
 #include "transfer_selection.h"
 
@@ -71,6 +72,44 @@ void CKVRRenderer::CD3D9Texture2D::ReleaseDeviceResources() {
   systemMemoryCopy = nullptr;
   if (texture) texture->Release();
   texture = nullptr;
+}
+
+HRESULT CKVRRenderer::CD3D9Texture2D::MoveToDevice(IDirect3DDevice9* device) {
+  if (!texture || !OfAnotherDevice(texture, device)) return S_OK;
+  // A level mapped on the earlier device is given up with it.
+  if (mappedLevel != kNotMapped) texture->UnlockRect(mappedLevel);
+  mappedLevel = kNotMapped;
+  mappedBits = nullptr;
+  SafeRelease(systemMemoryCopy);  // made again on demand, on the new device
+  const DWORD levels = texture->GetLevelCount();
+  D3DSURFACE_DESC top = {};
+  IDirect3DTexture9* made = nullptr;
+  HRESULT hr = texture->GetLevelDesc(0, &top);
+  if (SUCCEEDED(hr))
+    hr = device->CreateTexture(top.Width, top.Height, levels, top.Usage, top.Format, top.Pool, &made, nullptr);
+  for (DWORD level = 0; SUCCEEDED(hr) && level < levels; ++level) {
+    D3DSURFACE_DESC d = {};
+    D3DLOCKED_RECT from = {}, to = {};
+    if (FAILED(hr = texture->GetLevelDesc(level, &d)) ||
+        FAILED(hr = texture->LockRect(level, &from, nullptr, D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)))
+      break;
+    if (SUCCEEDED(hr = made->LockRect(level, &to, nullptr, 0))) {
+      uint32_t rowBytes, rows;
+      LevelRows(d.Format, d.Width, d.Height, rowBytes, rows);
+      // A compressed level smaller than a block still holds one row of blocks.
+      rows = std::max(rows, 1u);
+      rowBytes = std::min({rowBytes, uint32_t(from.Pitch), uint32_t(to.Pitch)});
+      for (uint32_t row = 0; row < rows; ++row)
+        std::memcpy(static_cast<uint8_t*>(to.pBits) + ptrdiff_t(row) * to.Pitch,
+                    static_cast<const uint8_t*>(from.pBits) + ptrdiff_t(row) * from.Pitch, rowBytes);
+      hr = made->UnlockRect(level);
+    }
+    texture->UnlockRect(level);
+  }
+  if (FAILED(hr)) SafeRelease(made);
+  SafeRelease(texture);
+  texture = made;
+  return hr;
 }
 
 KVR_DEFINE_QUERY_INTERFACE(CKVRRenderer::CD3D9Texture2D, IRenderer::ITexture2D, IID_IRenderer_ITexture2D,

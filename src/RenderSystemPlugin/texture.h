@@ -18,6 +18,7 @@ class CKVRRenderer::CD3D9Texture2D : public CRefCount,
   ~CD3D9Texture2D() override;
 
   void ReleaseDeviceResources() override;
+  HRESULT MoveToDevice(IDirect3DDevice9* device) override;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
   HRESULT GetInfo(Texture2DDesc* out) override;

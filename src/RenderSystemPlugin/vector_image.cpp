@@ -27,6 +27,14 @@ void CKVRRenderer::CVectorImage::ReleaseDeviceResources() {
   batches.clear();
 }
 
+HRESULT CKVRRenderer::CVectorImage::MoveToDevice(IDirect3DDevice9* device) {
+  HRESULT result = S_OK;
+  for (IDirect3DVertexBuffer9** buffer : {&points_buffer, &lines_buffer, &bezier_buffer})
+    if (HRESULT hr = ::MoveToDevice(device, *buffer); FAILED(hr)) result = hr;
+  if (HRESULT hr = ::MoveToDevice(device, index_buffer); FAILED(hr)) result = hr;
+  return result;
+}
+
 KVR_DEFINE_QUERY_INTERFACE(CKVRRenderer::CVectorImage, IRenderer::IVectorImage, IID_IRenderer_IVectorImage,
                            GetParent()->GetLogger())
 

@@ -18,6 +18,7 @@ class CKVRRenderer::CVectorImage final : public CRefCount,
 
   // The buffers and the batches that draw from them.
   void ReleaseDeviceResources() override;
+  HRESULT MoveToDevice(IDirect3DDevice9* device) override;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 

@@ -78,7 +78,9 @@ D3DXVECTOR4 Pass(const Camera& camera, const D3DXMATRIX& world, const D3DXVECTOR
     const float dsq = D3DXVec3Dot(&L, &L), d = std::sqrt(dsq);
     L = L * (1 / d);
     lit = dsq <= light->range * light->range;
-    attenuation = 1 / (light->attenuation[0] + light->attenuation[1] * d + light->attenuation[2] * dsq);
+    // A denominator that is zero, negative or not finite counts as unattenuated.
+    const float denominator = light->attenuation[0] + light->attenuation[1] * d + light->attenuation[2] * dsq;
+    if (denominator > 0 && std::isfinite(denominator)) attenuation = std::min(1 / denominator, 1e30f);
   }
   if (!lit) return colour;
   const D3DXVECTOR3 diffuse = light->diffuse * (Saturate(D3DXVec3Dot(&n, &L)) * attenuation);

@@ -73,9 +73,18 @@ struct LitScene {
     return instance;
   }
   IRenderer::ILightSource* AddLight(const Light& l, bool enabled = true, bool castShadow = false) {
+    IUnknown* handle = nullptr;
+    IRenderer::ILightSource* light = context.Hold(AddLightUnheld(l, &handle));
+    context.Hold(handle);
+    light->SetEnabled(enabled);
+    light->SetCastShadow(castShadow);
+    return light;
+  }
+  // A light with `l`'s settings in the scene; the caller releases the light and its handle.
+  IRenderer::ILightSource* AddLightUnheld(const Light& l, IUnknown** handle) {
     IRenderer::ILightSource* light = nullptr;
     context.Check(SUCCEEDED(context.renderer->CreateLightSource(&light)), "CreateLightSource");
-    context.Hold(light);
+    if (!light) return nullptr;
     light->SetType(l.type);
     light->SetPosition(&l.position.x);
     light->SetDirection(&l.direction.x);
@@ -85,11 +94,7 @@ struct LitScene {
     light->SetQuadraticAttenuation(l.attenuation[2]);
     light->SetDiffuse(&l.diffuse.x);
     light->SetSpecular(&l.specular.x);
-    light->SetEnabled(enabled);
-    light->SetCastShadow(castShadow);
-    IUnknown* handle = nullptr;
-    context.Check(SUCCEEDED(scene->AddLight(light, &handle)), "AddLight");
-    context.Hold(handle);
+    context.Check(SUCCEEDED(scene->AddLight(light, handle)), "AddLight");
     return light;
   }
   // Probes the centre of a cube face at `at` against the CPU value of `lights` on it.

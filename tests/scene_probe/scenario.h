@@ -35,6 +35,10 @@ class ScenarioContext {
   uint32_t Pixel(int x, int y) const { return frame_[size_t(y) * kWidth + x]; }
   // One probe of the last frame: prints "x y expected actual ok|MISS" (channels within tolerance).
   void Probe(int x, int y, uint32_t expected, int tolerance = 1);
+  // The last frame read back, and a comparison of it with an earlier one: prints "<what>: n
+  // pixels differ MISS" when channels of n > 0 pixels differ by more than the tolerance.
+  const std::vector<uint32_t>& Frame() const { return frame_; }
+  void ProbeFrame(const std::vector<uint32_t>& expected, int tolerance, const std::string& what);
   // A check without a pixel: prints "<what> MISS" when it fails, nothing otherwise.
   void Check(bool passed, const std::string& what);
 

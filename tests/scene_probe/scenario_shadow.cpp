@@ -8,6 +8,8 @@
 // the call trace, and the restores after a failing pass.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,7 +132,7 @@ struct ShadowScene {
     receiverMaterial = s.MakeMaterial(material);
     receiverMaterial->SetReceiveShadows(true);
     for (const Receiver& r : receivers) s.Add(2, MakeQuad(), receiverMaterial, r.world);
-    IRenderer::IStandardMaterial* casterMaterial = s.MakeMaterial(material);
+    casterMaterial = s.MakeMaterial(material);
     for (const D3DXVECTOR3& at : casters) {
       cubes.push_back(s.Add(2, MakeCube(), casterMaterial, at));
       cubes.back()->SetCastShadow(true);
@@ -178,13 +180,18 @@ struct ShadowScene {
   // The screen footprint of a caster's box carried onto a receiver by `onReceiver`.
   std::vector<Point2> Footprint(const std::function<D3DXVECTOR3(const D3DXVECTOR3&)>& onReceiver,
                                 size_t caster = 0) const {
+    std::vector<D3DXVECTOR3> points;
+    for (int i = 0; i < 8; ++i)
+      points.push_back(onReceiver(casters[caster] +
+                                  D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f)));
+    return ScreenHull(points);
+  }
+  // The screen hull of world points.
+  std::vector<Point2> ScreenHull(const std::vector<D3DXVECTOR3>& world) const {
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, &s.camera.view, &s.camera.projection);
     std::vector<Point2> points;
-    for (int i = 0; i < 8; ++i) {
-      const D3DXVECTOR3 corner =
-          casters[caster] + D3DXVECTOR3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
-      const D3DXVECTOR3 p = onReceiver(corner);
+    for (const D3DXVECTOR3& p : world) {
       D3DXVECTOR3 screen;
       D3DXVec3TransformCoord(&screen, &p, &viewProjection);
       // The pixel grid's continuous position: pixel centres at integer coordinates.
@@ -199,6 +206,7 @@ struct ShadowScene {
   std::vector<D3DXVECTOR3> casters;
   std::vector<IRenderer::IInstance*> cubes;
   IRenderer::IStandardMaterial* receiverMaterial = nullptr;
+  IRenderer::IStandardMaterial* casterMaterial = nullptr;
 };
 
 Light Directional(const D3DXVECTOR3& direction) {
@@ -481,5 +489,199 @@ void ShadowLargeMaps(ScenarioContext& c) {
 }
 
 KVR_SCENARIO("shadow_large_maps", ShadowLargeMaps);
+
+// A flat caster facing the light: a horizontal quad of side 1.6 at height 1.5 under a light
+// straight down shadows the ground under it. The camera stays below the quad, so it hides no
+// ground.
+void ShadowFlatCaster(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  ShadowScene scene(c, LookAt(D3DXVECTOR3(0, 1.3f, 4), kOrigin), {Wall(D3DXVECTOR3(0, -1, 0), 0)}, {});
+  const float half = 0.8f, height = 1.5f;
+  const D3DXMATRIX flat(half, 0, 0, 0, 0, 0, -half, 0, 0, 1, 0, 0, 0, height, 0, 1);
+  scene.s.Add(2, MakeQuad(), scene.s.MakeMaterial(scene.material), flat)->SetCastShadow(true);
+  const Light light = Directional(D3DXVECTOR3(0, -1, 0));
+  scene.s.AddLight(light, true, true);
+  log.lines.clear();
+  if (!c.RenderFrame(scene.s.scene)) return;
+  c.Check(log.lines.empty(), "no entry");
+  const std::vector<Point2> footprint = scene.ScreenHull(
+      {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}});
+  int dark = 0, lit = 0;
+  scene.ProbeGround(light, footprint, 6, dark, lit);
+  c.Check(dark >= 10 && lit >= 100, "ground probes on both sides of the flat caster's shadow");
+}
+
+KVR_SCENARIO("shadow_flat_caster", ShadowFlatCaster);
+
+// The first box a ray from `from` along `ray` meets, its distance and the face's normal.
+bool HitBox(const D3DXVECTOR3& from, const D3DXVECTOR3& ray, const D3DXVECTOR3& lo, const D3DXVECTOR3& hi,
+            float& t, D3DXVECTOR3& normal) {
+  float t0 = 0, t1 = 1e30f;
+  int axis0 = -1;
+  for (int a = 0; a < 3; ++a) {
+    const float o = (&from.x)[a], d = (&ray.x)[a];
+    if (std::fabs(d) < 1e-12f) {
+      if (o < (&lo.x)[a] || o > (&hi.x)[a]) return false;
+      continue;
+    }
+    float ta = ((&lo.x)[a] - o) / d, tb = ((&hi.x)[a] - o) / d;
+    if (ta > tb) std::swap(ta, tb);
+    if (ta > t0) t0 = ta, axis0 = a;
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  if (axis0 < 0) return false;
+  t = t0;
+  normal = D3DXVECTOR3(0, 0, 0);
+  (&normal.x)[axis0] = (&ray.x)[axis0] > 0 ? -1.0f : 1.0f;
+  return true;
+}
+
+// Pixel counts of a grazing scene: lit box-face pixels and those of them that read dark, and
+// shadowed ground pixels close beside a box and those of them that read lit.
+struct GrazingCounts {
+  int litFaces = 0, darkLitFaces = 0, contact = 0, lightContact = 0;
+};
+
+// Six boxes of edge 1 standing on the ground in a ring around a low point light, seen from
+// `eye`; the boxes receive shadows. Pixels whose corners see different surfaces, pixels in the
+// filter's band and pixels where lit and dark differ by less than `contrast` are passed over.
+GrazingCounts Grazing(ScenarioContext& c, float lightHeight, float ring, const D3DXVECTOR3& eye, int contrast) {
+  GrazingCounts counts;
+  const Light light = PointAt(D3DXVECTOR3(0, lightHeight, 0));
+  std::vector<D3DXVECTOR3> boxes;
+  for (int i = 0; i < 6; ++i) {
+    const float angle = float(i) * float(D3DX_PI) / 3 + 0.3f, distance = ring + 0.5f * float(i % 3);
+    boxes.push_back(D3DXVECTOR3(distance * std::cos(angle), 0.5f, distance * std::sin(angle)));
+  }
+  ShadowScene scene(c, LookAt(eye, kOrigin), {Wall(D3DXVECTOR3(0, -1, 0), 0)}, boxes);
+  scene.casterMaterial->SetReceiveShadows(true);
+  scene.s.AddLight(light, true, true);
+  if (!c.RenderFrame(scene.s.scene)) return counts;
+
+  const Camera& camera = scene.s.camera;
+  const D3DVIEWPORT9 viewport = {0, 0, 800, 600, 0, 1};
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  const D3DXVECTOR3 half(0.5f, 0.5f, 0.5f);
+  auto shadowedAt = [&](const D3DXVECTOR3& p) {
+    for (const D3DXVECTOR3& b : boxes)
+      if (Occluded(light.position, p, b - half, b + half)) return true;
+    return false;
+  };
+  // Unambiguous when the points around it on its plane agree (the filter's band is left out).
+  auto settled = [&](const D3DXVECTOR3& p, const D3DXVECTOR3& normal, bool shadowed) {
+    const float r = 0.06f;
+    for (const D3DXVECTOR3& d : {D3DXVECTOR3(r, 0, 0), D3DXVECTOR3(-r, 0, 0), D3DXVECTOR3(0, r, 0),
+                                 D3DXVECTOR3(0, -r, 0), D3DXVECTOR3(0, 0, r), D3DXVECTOR3(0, 0, -r)})
+      if (D3DXVec3Dot(&d, &normal) == 0 && shadowedAt(p + d) != shadowed) return false;
+    return true;
+  };
+  auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return sum;
+  };
+  // What the ray through a point of the screen meets first: a box (its index and face normal)
+  // or the ground (-1), and where.
+  struct Hit {
+    int box = -2;
+    D3DXVECTOR3 normal{0, 1, 0}, point{0, 0, 0};
+    bool Same(const Hit& o) const { return box == o.box && normal == o.normal; }
+  };
+  auto cast = [&](float sx, float sy) {
+    const D3DXVECTOR3 nearPixel(sx, sy, 0), farPixel(sx, sy, 1);
+    D3DXVECTOR3 a, b;
+    D3DXVec3Unproject(&a, &nearPixel, &viewport, &camera.projection, &camera.view, &world);
+    D3DXVec3Unproject(&b, &farPixel, &viewport, &camera.projection, &camera.view, &world);
+    const D3DXVECTOR3 ray = b - a;
+    Hit hit;
+    float best = ray.y < 0 ? -a.y / ray.y : 1e30f;
+    if (best < 1e30f) hit.box = -1;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      float t;
+      D3DXVECTOR3 n;
+      if (HitBox(a, ray, boxes[i] - half, boxes[i] + half, t, n) && t < best) best = t, hit.normal = n, hit.box = int(i);
+    }
+    hit.point = a + ray * best;
+    return hit;
+  };
+  int& litFaces = counts.litFaces;
+  int& darkLitFaces = counts.darkLitFaces;
+  int& contact = counts.contact;
+  int& lightContact = counts.lightContact;
+  for (int y = 0; y < ScenarioContext::kHeight; ++y)
+    for (int x = 0; x < ScenarioContext::kWidth; ++x) {
+      // Pixels whose corners see one and the same surface: an edge's neighbours may show either.
+      const Hit hit = cast(x + 0.5f, y + 0.5f);
+      if (hit.box == -2 || !hit.Same(cast(float(x), float(y))) || !hit.Same(cast(x + 1.0f, float(y))) ||
+          !hit.Same(cast(float(x), y + 1.0f)) || !hit.Same(cast(x + 1.0f, y + 1.0f)))
+        continue;
+      const int hitBox = hit.box;
+      const D3DXVECTOR3 normal = hit.normal;
+      const bool onBox = hitBox >= 0;
+      const D3DXVECTOR3 point = hit.point;
+      if (std::fabs(point.x) > 5.5f || std::fabs(point.z) > 5.5f) continue;
+      const D3DXVECTOR3 toLight = light.position - point;
+      const bool shadowed = shadowedAt(point + normal * 1e-3f);
+      if (!settled(point + normal * 1e-3f, normal, shadowed)) continue;
+      // The hit point in the model space of its quad or cube, for the lighting of its pixel.
+      D3DXMATRIX model;
+      D3DXVECTOR3 modelNormal = normal, modelPoint = point;
+      if (onBox) {
+        D3DXMatrixTranslation(&model, boxes[hitBox].x, boxes[hitBox].y, boxes[hitBox].z);
+        modelPoint = point - boxes[hitBox];
+      } else {
+        model = scene.receivers[0].world;
+        D3DXMATRIX inverse;
+        D3DXMatrixInverse(&inverse, nullptr, &model);
+        D3DXVec3TransformCoord(&modelPoint, &point, &inverse);
+        modelNormal = D3DXVECTOR3(0, 0, 1);
+      }
+      const uint32_t darkColour = Expected(camera, model, modelPoint, modelNormal, scene.material, {});
+      const uint32_t litColour = Expected(camera, model, modelPoint, modelNormal, scene.material, {light});
+      if (distance(darkColour, litColour) < contrast) continue;
+      const uint32_t actual = c.Pixel(x, y);
+      const bool readsDark = distance(actual, darkColour) < distance(actual, litColour);
+      if (onBox && !shadowed && D3DXVec3Dot(&toLight, &normal) > 0) {
+        ++litFaces;
+        darkLitFaces += readsDark;
+      }
+      if (!onBox && shadowed) {
+        // Ground within 0.35 of a box's footprint.
+        bool close = false;
+        for (const D3DXVECTOR3& box : boxes) {
+          const float dx = std::max(0.0f, std::fabs(point.x - box.x) - 0.5f);
+          const float dz = std::max(0.0f, std::fabs(point.z - box.z) - 0.5f);
+          close = close || (dx * dx + dz * dz <= 0.35f * 0.35f);
+        }
+        if (!close) continue;
+        ++contact;
+        lightContact += !readsDark;
+      }
+    }
+  return counts;
+}
+
+// Faces lit at grazing angles by a point light read lit: at most 0.2% of their pixels dark, in a
+// scene of boxes beside a light just above their tops, and one with the light higher, whose
+// ground beside the boxes shows the contact shadows, which stay.
+void ShadowCubeGrazing(ScenarioContext& c) {
+  CaptureLogger& log = Log();
+  if (!SwitchShadowsOn(c, log, true)) return;
+  const GrazingCounts low = Grazing(c, 1.2f, 3.5f, D3DXVECTOR3(0.5f, 4, 4), 8);
+  const GrazingCounts high = Grazing(c, 1.4f, 1.8f, D3DXVECTOR3(0.5f, 6, 5), 12);
+  for (const GrazingCounts& n : {low, high}) {
+    std::printf("lit face pixels %d, read dark %d; contact shadow pixels %d, read lit %d\n", n.litFaces,
+                n.darkLitFaces, n.contact, n.lightContact);
+    c.Check(n.litFaces >= 2000, "enough lit face pixels");
+    c.Check(n.darkLitFaces * 500 <= n.litFaces, "at most 0.2% of the lit face pixels dark");
+  }
+  c.Check(high.contact >= 2000, "enough contact shadow pixels");
+  c.Check(high.lightContact * 500 <= high.contact, "the contact shadows stay");
+}
+
+KVR_SCENARIO("shadowcube_grazing", ShadowCubeGrazing);
 
 }  // namespace

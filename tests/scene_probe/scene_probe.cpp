@@ -73,6 +73,15 @@ void ScenarioContext::Probe(int x, int y, uint32_t expected, int tolerance) {
   misses += !ok;
 }
 
+void ScenarioContext::ProbeFrame(const std::vector<uint32_t>& expected, int tolerance, const std::string& what) {
+  size_t differing = 0;
+  if (expected.size() != frame_.size())
+    differing = frame_.size();
+  else
+    for (size_t i = 0; i < frame_.size(); ++i) differing += !Near(frame_[i], expected[i], tolerance);
+  Check(differing == 0, what + ": " + std::to_string(differing) + " pixels differ");
+}
+
 void ScenarioContext::Check(bool passed, const std::string& what) {
   if (passed) return;
   std::printf("%s MISS\n", what.c_str());

@@ -30,6 +30,7 @@ struct VS_PS_LINK
 #ifdef __receive_shadows__
   float4 sm_2D_pos : POSITION2;
   float3 sm_cube_pos : POSITION3;
+  float3 sm_cube_normal : POSITION4;  // the vertex normal in cube-map space, for the lookup's offset
 #endif
 #ifdef __tangents__
   float3 T : TANGENT;

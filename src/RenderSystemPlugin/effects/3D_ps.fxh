@@ -57,7 +57,7 @@ PS_OM_LINK _3D_PS(VS_PS_LINK input
       normal,
 #endif
 #ifdef __receive_shadows__
-      input.sm_2D_pos, input.sm_cube_pos, screen_pos,
+      input.sm_2D_pos, input.sm_cube_pos, input.sm_cube_normal, screen_pos,
 #endif
 #ifdef __texcoords__
       input.uv, dx, dy,

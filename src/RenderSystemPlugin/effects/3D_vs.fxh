@@ -17,7 +17,9 @@ VS_PS_LINK _3D_VS(IA_VS_LINK input)
 #endif
 #ifdef __receive_shadows__
   output.sm_2D_pos = mul(position, sm_2D_matrix);
-  output.sm_cube_pos = mul(position, mul(world_matrix, sm_cube_matrix));
+  float4x3 world_cube = mul(world_matrix, sm_cube_matrix);
+  output.sm_cube_pos = mul(position, world_cube);
+  output.sm_cube_normal = mul(input.N, (float3x3)world_cube);
 #endif
 #ifdef __tangents__
   output.T = mul(input.T, normal_transform);

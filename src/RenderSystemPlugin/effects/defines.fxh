@@ -13,6 +13,8 @@
 #define SM_CUBE_SLOPE_SCALE_DEPTH_BIAS 0
 #define SM_CUBE_TEXTURE_DEPTH_BIAS 0.001
 #define SM_CUBE_TEXTURE_SLOPE_SCALE_DEPTH_BIAS 6.0
+// Cube texels (at the receiver's distance) that a receiver's lookup moves along its normal.
+#define SM_CUBE_NORMAL_OFFSET 2.0
 #define VEC_IMG_DEPTH_BIAS 0.0001
 #define VEC_IMG_SLOPE_SCALE_DEPTH_BIAS 2.0
 

@@ -20,7 +20,7 @@ float4 Light(
     float3 normal,
 #endif
 #ifdef __receive_shadows__
-    float4 sm_2D_pos, float3 sm_cube_pos, float2 screen_pos,
+    float4 sm_2D_pos, float3 sm_cube_pos, float3 sm_cube_normal, float2 screen_pos,
 #endif
 #ifdef __texcoords__
     float2 uv, float2 dx, float2 dy,
@@ -34,20 +34,10 @@ float4 Light(
   float3 diffuse = float3(0, 0, 0);
   [unroll] for (int l = 0; l < active_light_count; ++l)
   {
-    float shadow = 1;
-    bool shadowed = false;
-#ifdef __receive_shadows__
-    if (cast_shadow[l])
-    {
-      float2x2 rot = CreateRndRotMatrix(screen_pos);
-      shadow = light_type[l] == LIGHT_TYPE_DIRECTIONAL ? Shadow2D(sm_2D_pos, rot) : ShadowCube(sm_cube_pos, rot);
-      shadowed = true;
-    }
-#endif
     float3 view_dir = normalize(-view_pos.xyz);
     float3 L;
     float attenuation = 1;
-    bool lit = !(shadowed && shadow == 0);
+    bool lit = true;
     if (light_type[l] == LIGHT_TYPE_DIRECTIONAL)
     {
       L = -light_dir[l];
@@ -60,9 +50,37 @@ float4 Light(
       L = L / d;
       // A light exactly at its range still lights.
       if (dsq > light_ranges[l] * light_ranges[l]) lit = false;
-      attenuation = 1 / (light_constant_attenuation_factors[l] + light_linear_attenuation_factors[l] * d +
-                         light_quadratic_attenuation_factors[l] * dsq);
+      // A denominator that is zero, negative or not finite (a new light's factors are all 0)
+      // counts as unattenuated, and a tiny one stays finite, so no light yields NaN.
+      float denominator = light_constant_attenuation_factors[l] + light_linear_attenuation_factors[l] * d +
+                          light_quadratic_attenuation_factors[l] * dsq;
+      if (denominator > 0 && !isinf(denominator)) attenuation = min(1 / denominator, 1e30);
     }
+    float shadow = 1;
+    bool shadowed = false;
+#ifdef __receive_shadows__
+    if (cast_shadow[l])
+    {
+      float2x2 rot = CreateRndRotMatrix(screen_pos);
+      if (light_type[l] == LIGHT_TYPE_DIRECTIONAL)
+      {
+        shadow = Shadow2D(sm_2D_pos, rot);
+      }
+      else
+      {
+        // The cube map is read off the surface along its normal, by a few texels at its distance
+        // and more the more the light grazes it: a grazing face then compares with depths in front
+        // of it, not with its own neighbouring texels, while a face turned to the light keeps its
+        // contact shadows.
+        float grazing = sqrt(saturate(1 - dot(normal, L) * dot(normal, L)));
+        float3 offset = normalize(sm_cube_normal) *
+                        (SM_CUBE_NORMAL_OFFSET * grazing * length(sm_cube_pos) / float(cube_sm_res));
+        shadow = ShadowCube(sm_cube_pos + offset, rot);
+      }
+      shadowed = true;
+      if (shadow == 0) lit = false;
+    }
+#endif
     if (lit)
     {
       float3 cur_diffuse = saturate(dot(normal, L)) * attenuation * light_diffuse[l];

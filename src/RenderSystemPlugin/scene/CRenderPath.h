@@ -13,6 +13,7 @@
 #include <d3dx9.h>
 
 #include "../CKVRRenderer.h"
+#include "AABB.h"
 #include "CountedPtr.h"
 #include "DrawSetup.h"
 
@@ -95,6 +96,11 @@ class CRenderPath {
   D3DXMATRIX cube_shadow_matrix = light_view_2D;
   CKVRRenderer::CD3D9Scene* scene = nullptr;  // the owner
   CDrawList shadow_2D_list, shadow_cube_list, first_light_list, additional_light_list;
+  // Per frame, for the additional lights: the world boxes of the visible additional-light draw
+  // calls, the camera's view x projection and the viewport.
+  std::vector<AxisAlignedBox> additional_light_boxes;
+  D3DXMATRIX view_projection = light_view_2D;
+  D3DVIEWPORT9 frame_viewport = {};
   uint32_t built_generation = 0;  // device generation the lists were built on
   uint32_t build_count = 0;       // for the test hooks
 
@@ -114,5 +120,10 @@ class CRenderPath {
   // After a shadow map, whether it succeeded or not: the stored viewport, the camera and the
   // current targets. The first failure comes back; every restore is tried.
   HRESULT RestoreAfterShadowMap(const D3DVIEWPORT9& viewport);
+  void GatherAdditionalLightBoxes();
+  // A point light whose range sphere touches none of the additional-light boxes.
+  bool ReachesNothing(const CKVRRenderer::CD3D9LightSource& light) const;
+  // The additional-light list for one light, a point light's inside its range's rectangle.
+  HRESULT ExecuteAdditionalLight(const CKVRRenderer::CD3D9LightSource& light);
   HRESULT BindShadowMaps();
 };

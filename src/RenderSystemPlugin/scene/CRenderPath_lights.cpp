@@ -1,25 +1,31 @@
 // The light passes: one light per pass in light slot 0 of the shared parameters, the first light
 // with the ambient term through the first-light list, every further light added through the
 // additional-light list. Shadow-casting lights whose shadow kind is switched on come first, each
-// after its shadow map. Lighting is computed in view space.
+// after its shadow map. Lighting is computed in view space. A further point light whose range
+// touches no instance drawn has no pass, and the others are drawn inside the screen rectangle
+// of their range: beyond its range a light adds nothing.
 #include "CRenderPath.h"
 
 #include <cmath>
 
 #include "../renderer_log.h"
+#include "light_reach.h"
 #include "light_source.h"
 #include "scene.h"
 
 namespace {
 
 using Light = CKVRRenderer::CD3D9LightSource;
-using LightIterator = ItemList<Light>::const_iterator;
+using FrameLights = std::vector<smart_pointers::ListItem<Light>>;
 
-// The next enabled shadow caster of the type at or after the cursor (which ends past it).
-Light* NextShadowCaster(LightIterator& cursor, LightIterator end, LightType type) {
-  while (cursor != end) {
-    Light* light = (cursor++)->Get();
-    if (light->enabled && light->cast_shadow && light->type == type) return light;
+// Every type but the directional one is lit as a point light.
+bool IsPointLike(const Light& light) { return light.type != LIGHT_TYPE_DIRECTIONAL; }
+
+// The next enabled shadow caster of the kind at or after the cursor (which ends past it).
+Light* NextShadowCaster(const FrameLights& lights, size_t& cursor, bool directional) {
+  while (cursor < lights.size()) {
+    Light* light = lights[cursor++].Get();
+    if (light->enabled && light->cast_shadow && IsPointLike(*light) != directional) return light;
   }
   return nullptr;
 }
@@ -34,16 +40,14 @@ HRESULT CRenderPath::SetLight(UINT slot, LightType type, const D3DXVECTOR3& posi
   ID3DXEffect* e = h.effect;
   HRESULT hr;
   auto failed = [&](HRESULT result, const char* message) { return ReportedFailure(r.GetLogger(), hr, result, message); };
-  if (failed(e->SetInt(h.light_type[slot], INT(type)), "failure to set light type")) return hr;
-  if (type == LIGHT_TYPE_POINT) {
-    D3DXVECTOR3 viewPosition;
-    D3DXVec3TransformCoord(&viewPosition, &position, &scene->view);
-    if (failed(e->SetFloatArray(h.light_pos[slot], &viewPosition.x, 3), "failure to set light position")) return hr;
-  } else if (type == LIGHT_TYPE_DIRECTIONAL) {
-    D3DXVECTOR3 viewDirection;
-    D3DXVec3TransformNormal(&viewDirection, &direction, &scene->view);
-    if (failed(e->SetFloatArray(h.light_dir[slot], &viewDirection.x, 3), "failure to set light direction")) return hr;
-  }
+  // Position and direction both, whatever the type: no value of an earlier light or scene stays.
+  D3DXVECTOR3 viewPosition, viewDirection;
+  D3DXVec3TransformCoord(&viewPosition, &position, &scene->view);
+  D3DXVec3TransformNormal(&viewDirection, &direction, &scene->view);
+  if (failed(e->SetInt(h.light_type[slot], INT(type)), "failure to set light type") ||
+      failed(e->SetFloatArray(h.light_pos[slot], &viewPosition.x, 3), "failure to set light position") ||
+      failed(e->SetFloatArray(h.light_dir[slot], &viewDirection.x, 3), "failure to set light direction"))
+    return hr;
   if (failed(e->SetFloat(h.light_ranges[slot], range), "failure to set light range") ||
       failed(e->SetFloat(h.light_constant_attenuation_factors[slot], attenuation[0]),
              "failure to set light constant attenuation factor") ||
@@ -105,30 +109,66 @@ HRESULT CRenderPath::BindShadowMaps() {
   return S_OK;
 }
 
+void CRenderPath::GatherAdditionalLightBoxes() {
+  additional_light_boxes.clear();
+  for (const CDrawList::Entry& entry : additional_light_list.entries) {
+    if (entry.skip) continue;
+    AxisAlignedBox box = entry.instance->box;
+    TransformBoxByMatrix(&entry.instance->world_matrix, box);
+    additional_light_boxes.push_back(box);
+  }
+}
+
+bool CRenderPath::ReachesNothing(const Light& light) const {
+  return IsPointLike(light) && !SphereTouchesAny(light.position, light.range, additional_light_boxes);
+}
+
+HRESULT CRenderPath::ExecuteAdditionalLight(const Light& light) {
+  IDirect3DDevice9* device = scene->Renderer()->GetDevice();
+  RECT rect;
+  bool scissor = IsPointLike(light) && frame_viewport.Width > 0 &&
+                 SphereScreenRect(light.position, light.range, view_projection, frame_viewport, rect);
+  if (scissor && (rect.left >= rect.right || rect.top >= rect.bottom)) return S_OK;
+  // Without the scissor the pass covers more pixels, all of which it leaves unchanged.
+  scissor = scissor && SUCCEEDED(device->SetScissorRect(&rect)) &&
+            SUCCEEDED(device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE));
+  const HRESULT hr = additional_light_list.Execute();
+  if (scissor) device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+  return hr;
+}
+
 HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
   CKVRRenderer& r = *scene->Renderer();
-  const LightIterator end = scene->lights.cend();
-  LightIterator directionalCursor = r.enable_2D_shadow_maps ? scene->lights.cbegin() : end;
-  LightIterator pointCursor = r.enable_cube_shadow_maps ? scene->lights.cbegin() : end;
-  LightIterator plainCursor = scene->lights.cbegin();
+  // The lights are held for the frame: a client may release a light and its membership from
+  // inside it (a logger called on a failure), and the cursors must not reach a freed element.
+  const FrameLights lights(scene->lights.cbegin(), scene->lights.cend());
+  const size_t end = lights.size();
+  size_t directionalCursor = r.enable_2D_shadow_maps ? 0 : end;
+  size_t pointCursor = r.enable_cube_shadow_maps ? 0 : end;
+  size_t plainCursor = 0;
   bool firstIteration = true;
   HRESULT result = S_OK;
   auto noteLit = [&](HRESULT hr) {
     if (FAILED(hr) && SUCCEEDED(litResult)) litResult = hr;
   };
+  // After the first light, a point light whose range reaches no instance drawn has no pass.
+  auto passedOver = [&](const Light& light) { return !firstIteration && ReachesNothing(light); };
+  Light* current = nullptr;
   for (;;) {
     int lightsThisIteration = 0;
     // Shadow-casting lights of a switched-on kind, directional ones first, each after its map.
     if (r.enable_2D_shadow_maps || r.enable_cube_shadow_maps) {
       bool directional = true;
-      Light* light = NextShadowCaster(directionalCursor, end, LIGHT_TYPE_DIRECTIONAL);
-      if (!light && directionalCursor == end) {
-        light = NextShadowCaster(pointCursor, end, LIGHT_TYPE_POINT);
-        directional = false;
-      }
+      Light* light = nullptr;
+      do {
+        light = NextShadowCaster(lights, directionalCursor, true);
+        directional = light != nullptr;
+        if (!directional) light = NextShadowCaster(lights, pointCursor, false);
+      } while (light && passedOver(*light));
       if (light) {
         SetLightParameters(0, light, true);
         lightsThisIteration = 1;
+        current = light;
         D3DVIEWPORT9 viewport;
         if (FAILED(result = r.GetDevice()->GetViewport(&viewport))) {
           KVR_REPORT(r.GetLogger(), LOG_ERROR, result, "failure to get viewport");
@@ -149,15 +189,15 @@ HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
       }
     }
     // Every other enabled light, in list order, shadow casters of a switched-off kind included.
-    while (lightsThisIteration < 1 && plainCursor != end) {
-      Light* light = (plainCursor++)->Get();
-      const bool shadowKindOn =
-          light->type == LIGHT_TYPE_DIRECTIONAL ? r.enable_2D_shadow_maps : r.enable_cube_shadow_maps;
-      if (!light->enabled || (light->cast_shadow && shadowKindOn)) continue;
+    while (lightsThisIteration < 1 && plainCursor < end) {
+      Light* light = lights[plainCursor++].Get();
+      const bool shadowKindOn = IsPointLike(*light) ? r.enable_cube_shadow_maps : r.enable_2D_shadow_maps;
+      if (!light->enabled || (light->cast_shadow && shadowKindOn) || passedOver(*light)) continue;
       SetLightParameters(0, light, false);
       lightsThisIteration = 1;
+      current = light;
     }
-    const bool more = directionalCursor != end || pointCursor != end || plainCursor != end;
+    const bool more = directionalCursor < end || pointCursor < end || plainCursor < end;
     if (firstIteration) {
       // A scene without an enabled light shows its ambient term, not the last light set.
       if (!lightsThisIteration) {
@@ -165,16 +205,20 @@ HRESULT CRenderPath::RenderLightPasses(HRESULT& litResult) {
         const float attenuation[3] = {0, 0, 0};
         SetLight(0, LIGHT_TYPE_DIRECTIONAL, zero, down, HUGE_VALF, attenuation, zero, zero, false);
       }
-      D3DXMATRIX viewProjection;
-      D3DXMatrixMultiply(&viewProjection, &scene->view, &scene->projection);
-      first_light_list.UpdateVisibility(&viewProjection, false);
+      D3DXMatrixMultiply(&view_projection, &scene->view, &scene->projection);
+      first_light_list.UpdateVisibility(&view_projection, false);
       first_light_list.ShareState();
-      if (more) additional_light_list.UpdateVisibility(&viewProjection, false);
+      if (more) {
+        additional_light_list.UpdateVisibility(&view_projection, false);
+        GatherAdditionalLightBoxes();
+        // Without the viewport the passes go unscissored.
+        if (FAILED(r.GetDevice()->GetViewport(&frame_viewport))) frame_viewport.Width = 0;
+      }
       additional_light_list.ShareState();
       noteLit(first_light_list.Execute());
       firstIteration = false;
     } else if (lightsThisIteration == 1) {
-      noteLit(additional_light_list.Execute());
+      noteLit(ExecuteAdditionalLight(*current));
     }
     if (!more) return result;
   }

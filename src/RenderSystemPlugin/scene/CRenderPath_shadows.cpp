@@ -2,7 +2,8 @@
 // light space (and, with the clip setting, to the part the camera sees), and up to six cube faces
 // of linear depth for a point light, each face drawn only where it looks into the camera's view
 // volume. World space is right-handed; the cube faces use left-handed look-at matrices behind a
-// z flip. S_FALSE means nothing was drawn: there was nothing to shadow.
+// z flip. S_FALSE means nothing was drawn: there was nothing to shadow (no casters, a box that
+// is not finite, or a fit left empty by the camera's view).
 #include <cmath>
 
 #include "../renderer_log.h"
@@ -49,6 +50,15 @@ struct FaceExtent {
   bool LeftOut() const { return skipped || xFrom >= xTo || yFrom >= yTo || depthMaximum <= 0; }
 };
 
+// Flat casters facing the light have a box of no depth: their range is widened to a small
+// fraction of their extent (and of the depth's size, for float precision) around its middle.
+void WidenDepthRange(float extent, float& zNear, float& zFar) {
+  const float middle = 0.5f * (zNear + zFar);
+  const float half = std::fmax(0.01f * extent, 1e-5f * std::fabs(middle));
+  zNear = std::fmin(zNear, middle - half);
+  zFar = std::fmax(zFar, middle + half);
+}
+
 }  // namespace
 
 HRESULT CRenderPath::Render2DShadowMap(Light* light) {
@@ -70,10 +80,13 @@ HRESULT CRenderPath::Render2DShadowMap(Light* light) {
   AxisAlignedBox casters = scene->shadow_bounds;
   TransformBoxByMatrix(&light_view_2D, casters);
   if (!casters.valid) return S_FALSE;
+  for (int axis = 0; axis < 3; ++axis)
+    if (!std::isfinite(casters.minimum[axis]) || !std::isfinite(casters.maximum[axis])) return S_FALSE;
   float left = casters.minimum[0], right = casters.maximum[0];
   float bottom = casters.minimum[1], top = casters.maximum[1];
-  const float zNear = -casters.maximum[2];
+  float zNear = -casters.maximum[2];
   float zFar = -casters.minimum[2];
+  WidenDepthRange(std::fmax(right - left, top - bottom), zNear, zFar);
   if (r.clip_2D_shadow_projection) {
     // Narrowed to the camera's view volume; near stays the casters' near, so casters between
     // the light and the view volume still cast into it.

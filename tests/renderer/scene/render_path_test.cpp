@@ -351,7 +351,9 @@ TEST_F(RenderPath, LightsOnePerPassInListOrder) {
   EXPECT_EQ(CountLines(calls, "ID3DXEffect::BeginPass(2)"), 1);
   EXPECT_EQ(CountLines(calls, "ID3DXEffect::BeginPass(3)"), 2);
   EXPECT_EQ(Trace("ID3DXEffect::SetInt(light_type[0])").size(), 3u);
-  EXPECT_EQ(Trace("ID3DXEffect::SetFloatArray(light_pos[0])").size(), 1u);
+  // Every pass sets the position and the direction, whatever the light's type.
+  EXPECT_EQ(Trace("ID3DXEffect::SetFloatArray(light_pos[0])").size(), 3u);
+  EXPECT_EQ(Trace("ID3DXEffect::SetFloatArray(light_dir[0])").size(), 3u);
   // The slot holds the last light, its direction in view space (the camera turns nothing here).
   ID3DXEffect* sky = hooks->GetFixedEffect(3);
   float values[3] = {};
