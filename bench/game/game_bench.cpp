@@ -1,18 +1,22 @@
 // The game's costs on this machine's software GL, through the real core and plugins, offscreen:
 // start-up (engine, plugins, the 25 resources, the GUI) to the first intro frame drawn, and the
-// frame (input, update, draw, present, and the frame's GL work finished: the time from one
-// update to the next, unpaced) of every state: the intro (up to its own end at frame 820), the
-// menu, Play at peak particle load (an autopilot that predicts where the ball comes down plays
-// until the score passes 65, where sparks come on every even counter value on top of the
-// explosions: the autopilot of the game tests) and the pause window over that. Each frame ends
-// with glFinish before its time is taken, so a frame queued in the driver but not yet drawn does
-// not pass for done. The game runs in a temporary folder holding links to the data, so nothing is
-// written into the build's output folder.
+// frame (input, update, draw, present: the time from one update to the next, unpaced) of every
+// state: the intro (up to its own end at frame 820), the menu, Play at peak particle load (an
+// autopilot that predicts where the ball comes down plays until the score passes 65, where sparks
+// come on every even counter value on top of the explosions: the autopilot of the game tests) and
+// the pause window over that. Frames queued in the driver but not drawn must not pass for done:
+// after each Present the benchmark waits, before the frame's time is taken, until the GL work of
+// the frame before it is finished (a GL fence), as a swap chain of two buffers makes a program
+// wait. So at most one frame's drawing overlaps the next frame's work, as on a real display, and
+// over a state every frame's drawing lies inside the counted time but the last one's. The first
+// frame is finished whole (glFinish) before start-up ends. The game runs in a temporary folder
+// holding links to the data, so nothing is written into the build's output folder.
 //
 // Output, one line of key=value pairs per state: <state>_frames, <state>_mean_ms (wall, over every
 // frame of the state), <state>_p95_ms, <state>_cpu_ms (CPU time of the whole process, every thread,
-// the software rasterizer's included, per frame, from getrusage); then one line with startup_ms and
-// startup_cpu_ms (from the engine's creation to the first intro frame drawn), frames_to_peak and
+// the software rasterizer's included, per frame, from getrusage); then one line with startup_ms
+// (wall, from the start of main to the first intro frame drawn), startup_cpu_ms (the process's CPU
+// time up to then, the loading of its libraries before main included), frames_to_peak and
 // peak_rss_mb. On a machine shared with other work the wall time follows the load; the CPU time
 // shows the work. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
 #include <SDL.h>
@@ -44,12 +48,42 @@ constexpr uint32_t kEsc = 1;
 enum Phase { kIntro, kMenu, kToPeak, kPeak, kPause, kDone };
 const char* const kPhaseNames[kDone] = {"intro", "menu", "", "play_peak", "pause"};
 
+// GL's finish and fence calls on the layer's context (current on this thread), through SDL: the
+// GL headers stay in the platform layers.
+struct GlSync;
+constexpr unsigned kSyncGpuCommandsComplete = 0x9117, kSyncFlushCommands = 0x1;
+constexpr uint64_t kNoTimeout = ~uint64_t(0);
+struct GlCalls {
+  void (*finish)() = nullptr;
+  GlSync* (*fenceSync)(unsigned condition, unsigned flags) = nullptr;
+  unsigned (*clientWaitSync)(GlSync* sync, unsigned flags, uint64_t timeout) = nullptr;
+  void (*deleteSync)(GlSync* sync) = nullptr;
+  bool Load() {
+    finish = reinterpret_cast<decltype(finish)>(SDL_GL_GetProcAddress("glFinish"));
+    fenceSync = reinterpret_cast<decltype(fenceSync)>(SDL_GL_GetProcAddress("glFenceSync"));
+    clientWaitSync = reinterpret_cast<decltype(clientWaitSync)>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    deleteSync = reinterpret_cast<decltype(deleteSync)>(SDL_GL_GetProcAddress("glDeleteSync"));
+    return finish && fenceSync && clientWaitSync && deleteSync;
+  }
+};
+GlCalls g_gl;
+GlSync* g_framePending = nullptr;  // the fence after the last frame presented
+
+// Called after a frame's Present: fences it and waits for the frame before it.
+void WaitForFrameBeforeLast() {
+  GlSync* presented = g_gl.fenceSync(kSyncGpuCommandsComplete, 0);
+  if (g_framePending) {
+    g_gl.clientWaitSync(g_framePending, kSyncFlushCommands, kNoTimeout);
+    g_gl.deleteSync(g_framePending);
+  }
+  g_framePending = presented;
+}
+
 game* g_game = nullptr;
 IUnknown* g_input = nullptr;
 IInputFeed* g_feed = nullptr;
-void (*g_finish)() = nullptr;  // glFinish of the layer's context, current on this thread
 Clock::time_point g_start, g_lastUpdate;
-double g_startCpuMs = 0, g_lastCpuMs = 0, g_startupMs = 0, g_startupCpuMs = 0;
+double g_lastCpuMs = 0, g_startupMs = 0, g_startupCpuMs = 0;
 int g_frames = 0, g_inPhase = 0, g_peakAt = -1;
 Phase g_phase = kIntro, g_lastPhase = kIntro;
 std::vector<double> g_frameMs[kDone], g_frameCpuMs[kDone];
@@ -94,6 +128,8 @@ void OnCreate() {
 }
 // The plugins close when the loop ends: let go of the input plugin before.
 void OnDestroy() {
+  if (g_framePending) g_gl.deleteSync(g_framePending);
+  g_framePending = nullptr;
   delete g_game;
   g_game = nullptr;
   if (g_feed) g_feed->Release();
@@ -102,13 +138,15 @@ void OnDestroy() {
 }
 void OnUpdate() {
   if (!g_game) return;
-  // The frame before this update has been presented; its drawing counts once it is finished.
-  if (g_finish) g_finish();
+  // The frame before this update has been presented: the first one is finished whole, later
+  // ones wait for the frame before them.
+  if (g_frames == 1) g_gl.finish();
+  else if (g_frames > 1) WaitForFrameBeforeLast();
   const Clock::time_point now = Clock::now();
   const double cpu = ProcessCpuMs();
   if (g_frames == 1) {
     g_startupMs = std::chrono::duration<double, std::milli>(now - g_start).count();
-    g_startupCpuMs = cpu - g_startCpuMs;
+    g_startupCpuMs = cpu;
   } else if (g_frames > 1) {
     g_frameMs[g_lastPhase].push_back(std::chrono::duration<double, std::milli>(now - g_lastUpdate).count());
     g_frameCpuMs[g_lastPhase].push_back(cpu - g_lastCpuMs);
@@ -195,6 +233,7 @@ int Fail(const char* why) {
 }  // namespace
 
 int main() {
+  g_start = Clock::now();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("KVR_MSGBOX", "no", 1);
@@ -202,8 +241,6 @@ int main() {
   setenv("KVR_TICK_MS", "33", 1);
   setenv("KVR_PLUGIN_DIR", KVR_BIN_DIR, 1);
   if (chdir(GameFolder().c_str()) != 0) return Fail("cannot enter a folder for the game");
-  g_start = Clock::now();
-  g_startCpuMs = ProcessCpuMs();
   if (FAILED(GetEngine(&g_engine)) || !g_engine) return Fail("no engine");
   g_engine->SetCallback(ENGINE_CALLBACK_CREATE, OnCreate);
   g_engine->SetCallback(ENGINE_CALLBACK_DESTROY, OnDestroy);
@@ -212,8 +249,7 @@ int main() {
   RenderSettings settings{800, 600, 32, 0, 0, 1};
   if (FAILED(g_engine->Initialize(0, "game_bench", settings, 33, "game_bench.log", 1)))
     return Fail("the engine did not start");
-  g_finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-  if (!g_finish) return Fail("no glFinish in the layer's GL context");
+  if (!g_gl.Load()) return Fail("no glFinish or fences in the layer's GL context");
   void* input = nullptr;
   g_engine->GetPlugin(&input, PLUGIN_KIND_INPUT, 0);
   g_input = static_cast<IUnknown*>(input);
