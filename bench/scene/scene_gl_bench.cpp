@@ -56,11 +56,10 @@ void Report(benchmark::State& state, int quads) {
       benchmark::Counter(double(quads) * double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 
-// The GL context made current last on this thread (SDL's or the layer's) finishes its work.
-void Finish() {
-  static const auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-  finish();
-}
+// glFinish of the GL context current on this thread (SDL's or the layer's), looked up once that
+// context exists.
+using FinishCall = void (*)();
+FinishCall GlFinish() { return reinterpret_cast<FinishCall>(SDL_GL_GetProcAddress("glFinish")); }
 
 void SdlParticles(benchmark::State& state) {
   const int count = int(state.range(0)), textures = int(state.range(1));
@@ -81,6 +80,7 @@ void SdlParticles(benchmark::State& state) {
   std::vector<Run> runs;
   std::vector<FieldParticle> sorted;
   size_t used = 0;
+  const FinishCall finish = GlFinish();
   for (auto _ : state) {
     sorted = field;
     std::sort(sorted.begin(), sorted.end(), [](const FieldParticle& a, const FieldParticle& b) { return a.z < b.z; });
@@ -113,8 +113,11 @@ void SdlParticles(benchmark::State& state) {
       SDL_RenderGeometry(renderer, texture, run.vertices.data(), int(run.vertices.size()), run.indices.data(),
                          int(run.indices.size()));
     }
+    // Finished before its Present, which draws nothing more here (glFinish after SDL's Present on
+    // the offscreen driver crashes inside Mesa).
+    SDL_RenderFlush(renderer);
+    finish();
     SDL_RenderPresent(renderer);
-    Finish();
   }
   Report(state, count);
   state.counters["draw_calls"] = double(used);
@@ -141,6 +144,7 @@ struct Stage {
     scene->SetPerspectiveFov(1.5707963f, 4.0f / 3.0f, 1, 100);
     hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
     renderer->Present();
+    finish = GlFinish();
   }
   ~Stage() {
     if (back) back->Release();
@@ -153,7 +157,7 @@ struct Stage {
   void Frame() {
     renderer->RenderScene(scene);
     renderer->Present();
-    Finish();
+    finish();
   }
   // After the timed frames, as the SDL side reads its last.
   void ReadBack() { KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4); }
@@ -163,6 +167,7 @@ struct Stage {
   IKvrRendererTestHooks* hooks = nullptr;
   IRenderer::IScene* scene = nullptr;
   IDirect3DSurface9* back = nullptr;
+  FinishCall finish = nullptr;
   std::vector<uint32_t> readBack = std::vector<uint32_t>(kWidth * kHeight);
 };
 
