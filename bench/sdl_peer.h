@@ -1,8 +1,10 @@
 // The SDL peer of the GL benchmarks: a hidden window on SDL's OpenGL renderer with batching on, and
-// square RGBA textures, all destroyed with it.
+// square RGBA textures, all destroyed with it. On Mesa's software GL it runs with the Direct3D 9
+// layer's heap settings, as the layer's side does, so that neither side has a heap of its own.
 #pragma once
 
 #include <SDL.h>
+#include <kvr_d3d9_host.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +24,14 @@ struct SdlPeer {
     }
     window = SDL_CreateWindow("sdl bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer) error = SDL_GetError();
+    if (!renderer) {
+      error = SDL_GetError();
+      return;
+    }
+    // The renderer's context is current on this thread.
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<const unsigned char* (*)(unsigned)>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString) KvrD3D9SettleHeapForSoftwareGl(reinterpret_cast<const char*>(getString(kGlRenderer)));
   }
   ~SdlPeer() {
     for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);

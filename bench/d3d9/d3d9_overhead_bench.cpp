@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_process.h"
+
 namespace {
 
 constexpr int kDraws = 10000;
@@ -253,60 +255,13 @@ BENCHMARK(DrawCallsBareGl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(FrameDirect3D)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(FrameBareGl)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// In a child process: prints the one benchmark's adjusted real time in ns on a line of its own.
-class TimeReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const double ns = run.real_accumulated_time * 1e9 / (double)std::max<benchmark::IterationCount>(1, run.iterations);
-      std::printf("kvr_time %s %.1f\n", run.benchmark_name().c_str(), ns);
-    }
-    std::fflush(stdout);
-  }
-};
-
-// Runs `name` alone in a new process of this program; its time in ns, or a negative number.
-double RunAlone(const char* self, const std::string& name, const std::string& options) {
-  const std::string command =
-      std::string("KVR_BENCH_CHILD=1 '") + self + "'" + options + " --benchmark_color=false --benchmark_filter='^" + name + "(/.*)?$' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  double time = -1;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    char found[128];
-    double ns = 0;
-    const char* mark = std::strstr(line, "kvr_time ");
-    if (mark && std::sscanf(mark, "kvr_time %127s %lf", found, &ns) == 2 && std::string(found).rfind(name, 0) == 0)
-      time = ns;
-    else
-      std::fputs(line, stdout);
-  }
-  pclose(pipe);
-  return time;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The benchmark library's own options go to every child as given.
+  using namespace bench_process;
   std::string options;
-  for (int i = 1; i < argc; ++i) options += std::string(" '") + argv[i] + "'";
-  benchmark::Initialize(&argc, argv);
-  if (std::getenv("KVR_BENCH_CHILD")) {
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-  }
-  const char* runsText = std::getenv("KVR_BENCH_RUNS");
-  const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
+  if (RunIfChild(&argc, argv, &options)) return 0;
+  const int runs = Runs();
   const char* pairs[2][2] = {{"DrawCallsDirect3D", "DrawCallsBareGl"}, {"FrameDirect3D", "FrameBareGl"}};
   const double goals[2] = {1.3, 1.6};
   for (int p = 0; p < 2; ++p) {

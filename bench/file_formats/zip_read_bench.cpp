@@ -2,8 +2,12 @@
 // system (IFileSystem::Open hands archive paths to the registered zip file system), against
 // `unzip -p` on the same archive in the same run, and prints the throughput ratio.
 // Opens by name: archives of 100, 2,000 and 20,000 small entries; each iteration opens the same
-// 200 names spread over the archive through the core's file system, against minizip with the
-// archive held open finding each name with unzLocateFile and opening the entry.
+// 200 names spread over the archive through the core's file system (which matches names without
+// regard to case, through an index of the directory), against libzip with the archive held open
+// finding each name with zip_name_locate and opening the entry: libzip looks exact names up in a
+// hash table (the peer that matters; it is given the names as stored, since a lookup without regard
+// to case makes it scan the directory), and against minizip's unzLocateFile, which scans the whole
+// directory on every lookup (a second, weaker peer). The ratios to both are printed at the end.
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include "CLogger.h"
 #include "C_ZIP_FileSystem.h"
 #include "ff_fixtures.h"
+#include "libzip_peer.h"
 
 namespace {
 
@@ -100,7 +105,8 @@ BENCHMARK(BM_CoreFileSystemZipReadAll)->Unit(benchmark::kMillisecond)->UseRealTi
 
 struct NamedArchive {
   std::string path;
-  std::vector<std::string> sample;  // the names opened in each iteration
+  std::vector<std::string> sample;  // the names opened in each iteration, lower case
+  std::vector<std::string> stored;  // the same names as the archive stores them
 };
 
 constexpr size_t kSampled = 200;
@@ -125,7 +131,9 @@ const NamedArchive& ArchiveOf(int entries) {
   // Lower case, as the game asks for its names: matched without regard to case.
   for (size_t k = 0; k < kSampled; ++k) {
     char name[32];
-    std::snprintf(name, sizeof name, "entry_%05d.png", static_cast<int>(k * static_cast<size_t>(entries) / kSampled));
+    std::snprintf(name, sizeof name, "Entry_%05d.png", static_cast<int>(k * static_cast<size_t>(entries) / kSampled));
+    a.stored.push_back(name);
+    name[0] = 'e';
     a.sample.push_back(name);
   }
   return a;
@@ -180,6 +188,22 @@ void BM_MinizipLocateFile(benchmark::State& state) {
 }
 BENCHMARK(BM_MinizipLocateFile)->Arg(100)->Arg(2000)->Arg(20000)->UseRealTime();
 
+void BM_LibzipNameLocate(benchmark::State& state) {
+  const NamedArchive& archive = ArchiveOf(static_cast<int>(state.range(0)));
+  LibzipArchive zip(archive.path);
+  if (!zip.Ok()) state.SkipWithError("no archive");
+  for (auto _ : state) {
+    for (const std::string& name : archive.stored) {
+      if (!zip.Open(name)) {
+        state.SkipWithError("open failed");
+        break;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(archive.sample.size()));
+}
+BENCHMARK(BM_LibzipNameLocate)->Arg(100)->Arg(2000)->Arg(20000)->UseRealTime();
+
 void BM_UnzipPipe(benchmark::State& state) {
   const Archive& archive = TheArchive();
   const std::string command = "unzip -p '" + archive.path + "' > /dev/null";
@@ -190,25 +214,40 @@ void BM_UnzipPipe(benchmark::State& state) {
 }
 BENCHMARK(BM_UnzipPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the ratio of the two throughputs after the usual console report.
+// Prints the throughput ratios after the usual console report: reading against unzip -p, and
+// opening by name against libzip (the main peer) and minizip (the second line), per archive size.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const auto rate = run.counters.find("bytes_per_second");
-      if (rate == run.counters.end()) continue;
-      if (run.benchmark_name().find("CoreFileSystem") != std::string::npos) ours_ = rate->second;
-      if (run.benchmark_name().find("Unzip") != std::string::npos) theirs_ = rate->second;
+      const std::string name = run.benchmark_name();
+      const auto bytes = run.counters.find("bytes_per_second");
+      if (bytes != run.counters.end()) {
+        if (name.find("CoreFileSystem") != std::string::npos) ours_ = bytes->second;
+        if (name.find("Unzip") != std::string::npos) theirs_ = bytes->second;
+      }
+      const auto items = run.counters.find("items_per_second");
+      const size_t slash = name.find('/');
+      if (items != run.counters.end() && slash != std::string::npos)
+        opens_[std::stoi(name.substr(slash + 1))][name.substr(0, slash)] = items->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (ours_ > 0 && theirs_ > 0) std::printf("core file system (zip) / unzip -p throughput: %.2fx\n", ours_ / theirs_);
+    for (auto& [entries, rates] : opens_) {
+      const double ours = rates["BM_CoreFileSystemZipOpenByName"];
+      for (const char* peer : {"BM_LibzipNameLocate", "BM_MinizipLocateFile"})
+        if (ours > 0 && rates[peer] > 0)
+          std::printf("opens by name, %d entries: core file system / %s %.2fx\n", entries,
+                      peer[3] == 'L' ? "libzip zip_name_locate" : "minizip unzLocateFile (scans)", ours / rates[peer]);
+    }
   }
 
  private:
   double ours_ = 0, theirs_ = 0;
+  std::map<int, std::map<std::string, double>> opens_;
 };
 
 }  // namespace

@@ -1,23 +1,36 @@
 // The game's costs on this machine's software GL, through the real core and plugins, offscreen:
-// start-up (engine, plugins, the 25 resources, the GUI) to the end of the first intro frame, and
-// the frame (input, update, draw, present: the time from one update to the next, unpaced) of
-// every state, as the median of at least 200 frames: the intro (up to its own end at frame 820),
-// the menu, Play at peak particle load (an autopilot that predicts where the ball comes down
-// plays until the score passes 65, where sparks come on every even counter value on top of the
-// explosions: the autopilot of the game tests) and the pause window over that. The game runs in
-// a temporary folder holding links to the data, so nothing is written into the build's output
-// folder. Beside each frame's time, its CPU time over all the process's threads (the software
-// rasterizer's included): on a machine shared with other work the frame time follows the load, and
-// the CPU time shows the work. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
-#include <benchmark/benchmark.h>
-#include <time.h>
+// start-up (engine, plugins, the 25 resources, the GUI) to the first intro frame drawn, and the
+// frame (input, update, draw, present: the time from one update to the next, unpaced) of every
+// state: the intro (up to its own end at frame 820), the menu, Play at peak particle load (an
+// autopilot that predicts where the ball comes down plays until the score passes 65, where sparks
+// come on every even counter value on top of the explosions: the autopilot of the game tests) and
+// the pause window over that. Frames queued in the driver but not drawn must not pass for done:
+// after each Present the benchmark waits, before the frame's time is taken, until the GL work of
+// the frame before it is finished (a GL fence), as a swap chain of two buffers makes a program
+// wait. So at most one frame's drawing overlaps the next frame's work, as on a real display, and
+// over a state every frame's drawing lies inside the counted time but the last one's. The first
+// frame is finished whole (glFinish) before start-up ends. The game runs in a temporary folder
+// holding links to the data, so nothing is written into the build's output folder.
+//
+// Output, one line of key=value pairs per state: <state>_frames, <state>_mean_ms (wall, over every
+// frame of the state), <state>_p95_ms, <state>_cpu_ms (CPU time of the whole process, every thread,
+// the software rasterizer's included, per frame, from getrusage); then one line with startup_ms
+// (wall, from the start of main to the first intro frame drawn), startup_cpu_ms (the process's CPU
+// time up to then, the loading of its libraries before main included), frames_to_peak and
+// peak_rss_mb. On a machine shared with other work the wall time follows the load; the CPU time
+// shows the work. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
+#include <SDL.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "IInputFeed.h"
@@ -33,12 +46,44 @@ constexpr int kWarmUpLimit = 40000, kTimedFrames = 300, kIntroFrames = 800;
 constexpr uint32_t kEsc = 1;
 
 enum Phase { kIntro, kMenu, kToPeak, kPeak, kPause, kDone };
+const char* const kPhaseNames[kDone] = {"intro", "menu", "", "play_peak", "pause"};
+
+// GL's finish and fence calls on the layer's context (current on this thread), through SDL: the
+// GL headers stay in the platform layers.
+struct GlSync;
+constexpr unsigned kSyncGpuCommandsComplete = 0x9117, kSyncFlushCommands = 0x1;
+constexpr uint64_t kNoTimeout = ~uint64_t(0);
+struct GlCalls {
+  void (*finish)() = nullptr;
+  GlSync* (*fenceSync)(unsigned condition, unsigned flags) = nullptr;
+  unsigned (*clientWaitSync)(GlSync* sync, unsigned flags, uint64_t timeout) = nullptr;
+  void (*deleteSync)(GlSync* sync) = nullptr;
+  bool Load() {
+    finish = reinterpret_cast<decltype(finish)>(SDL_GL_GetProcAddress("glFinish"));
+    fenceSync = reinterpret_cast<decltype(fenceSync)>(SDL_GL_GetProcAddress("glFenceSync"));
+    clientWaitSync = reinterpret_cast<decltype(clientWaitSync)>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    deleteSync = reinterpret_cast<decltype(deleteSync)>(SDL_GL_GetProcAddress("glDeleteSync"));
+    return finish && fenceSync && clientWaitSync && deleteSync;
+  }
+};
+GlCalls g_gl;
+GlSync* g_framePending = nullptr;  // the fence after the last frame presented
+
+// Called after a frame's Present: fences it and waits for the frame before it.
+void WaitForFrameBeforeLast() {
+  GlSync* presented = g_gl.fenceSync(kSyncGpuCommandsComplete, 0);
+  if (g_framePending) {
+    g_gl.clientWaitSync(g_framePending, kSyncFlushCommands, kNoTimeout);
+    g_gl.deleteSync(g_framePending);
+  }
+  g_framePending = presented;
+}
 
 game* g_game = nullptr;
 IUnknown* g_input = nullptr;
 IInputFeed* g_feed = nullptr;
-Clock::time_point g_start, g_firstFrame, g_lastUpdate;
-double g_lastCpuMs = 0;
+Clock::time_point g_start, g_lastUpdate;
+double g_lastCpuMs = 0, g_startupMs = 0, g_startupCpuMs = 0;
 int g_frames = 0, g_inPhase = 0, g_peakAt = -1;
 Phase g_phase = kIntro, g_lastPhase = kIntro;
 std::vector<double> g_frameMs[kDone], g_frameCpuMs[kDone];
@@ -57,10 +102,12 @@ void Steer() {
   Key(game_test::kRight, keys.right, &g_right);
 }
 
+// User and system time of every thread of the process.
 double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return 1e3 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-3 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 // Starts a phase's figures again (until the state it measures shows).
@@ -81,6 +128,8 @@ void OnCreate() {
 }
 // The plugins close when the loop ends: let go of the input plugin before.
 void OnDestroy() {
+  if (g_framePending) g_gl.deleteSync(g_framePending);
+  g_framePending = nullptr;
   delete g_game;
   g_game = nullptr;
   if (g_feed) g_feed->Release();
@@ -89,10 +138,16 @@ void OnDestroy() {
 }
 void OnUpdate() {
   if (!g_game) return;
-  // The frame that ended here belongs to the phase it ran in.
+  // The frame before this update has been presented: the first one is finished whole, later
+  // ones wait for the frame before them.
+  if (g_frames == 1) g_gl.finish();
+  else if (g_frames > 1) WaitForFrameBeforeLast();
   const Clock::time_point now = Clock::now();
   const double cpu = ProcessCpuMs();
-  if (g_frames > 1) {
+  if (g_frames == 1) {
+    g_startupMs = std::chrono::duration<double, std::milli>(now - g_start).count();
+    g_startupCpuMs = cpu;
+  } else if (g_frames > 1) {
     g_frameMs[g_lastPhase].push_back(std::chrono::duration<double, std::milli>(now - g_lastUpdate).count());
     g_frameCpuMs[g_lastPhase].push_back(cpu - g_lastCpuMs);
   }
@@ -140,15 +195,18 @@ void OnUpdate() {
   g_game->Update();
 }
 void OnDraw() {
-  if (!g_game) return;
-  g_game->Draw();
-  if (g_frames == 1) g_firstFrame = Clock::now();
+  if (g_game) g_game->Draw();
 }
 
-double Median(std::vector<double> v) {
+// The value that 95% of the frames do not exceed (nearest rank).
+double P95(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v[static_cast<size_t>(std::ceil(0.95 * static_cast<double>(v.size()))) - 1];
+}
+
+double Mean(const std::vector<double>& v) {
+  return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
 // A folder of its own with links to what the game reads; removed at exit.
@@ -167,64 +225,50 @@ std::string GameFolder() {
   return dir;
 }
 
-void GameRun(benchmark::State& state) {
+int Fail(const char* why) {
+  std::fprintf(stderr, "game_bench: %s\n", why);
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  g_start = Clock::now();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("KVR_MSGBOX", "no", 1);
   setenv("KVR_FRAME_MS", "0", 1);
   setenv("KVR_TICK_MS", "33", 1);
   setenv("KVR_PLUGIN_DIR", KVR_BIN_DIR, 1);
-  if (chdir(GameFolder().c_str()) != 0) {
-    state.SkipWithError("cannot enter a folder for the game");
-    return;
+  if (chdir(GameFolder().c_str()) != 0) return Fail("cannot enter a folder for the game");
+  if (FAILED(GetEngine(&g_engine)) || !g_engine) return Fail("no engine");
+  g_engine->SetCallback(ENGINE_CALLBACK_CREATE, OnCreate);
+  g_engine->SetCallback(ENGINE_CALLBACK_DESTROY, OnDestroy);
+  g_engine->SetCallback(ENGINE_CALLBACK_UPDATE, OnUpdate);
+  g_engine->SetCallback(ENGINE_CALLBACK_DRAW, OnDraw);
+  RenderSettings settings{800, 600, 32, 0, 0, 1};
+  if (FAILED(g_engine->Initialize(0, "game_bench", settings, 33, "game_bench.log", 1)))
+    return Fail("the engine did not start");
+  if (!g_gl.Load()) return Fail("no glFinish or fences in the layer's GL context");
+  void* input = nullptr;
+  g_engine->GetPlugin(&input, PLUGIN_KIND_INPUT, 0);
+  g_input = static_cast<IUnknown*>(input);
+  void* feed = nullptr;
+  if (g_input) g_input->QueryInterface(IID_IInputFeed, &feed);
+  g_feed = static_cast<IInputFeed*>(feed);
+  g_engine->Run();
+  g_engine->Release();
+  g_engine = nullptr;
+  if (g_peakAt < 0 || g_phase != kDone) return Fail("the autopilot did not pass score 65");
+  for (Phase phase : {kIntro, kMenu, kPeak, kPause}) {
+    const char* name = kPhaseNames[phase];
+    const std::vector<double>& cpu = g_frameCpuMs[phase];
+    std::printf("%s_frames=%zu %s_mean_ms=%.2f %s_p95_ms=%.2f %s_cpu_ms=%.2f\n", name, g_frameMs[phase].size(), name,
+                Mean(g_frameMs[phase]), name, P95(g_frameMs[phase]), name, Mean(cpu));
   }
-  for (auto _ : state) {
-    g_start = Clock::now();
-    if (FAILED(GetEngine(&g_engine)) || !g_engine) {
-      state.SkipWithError("no engine");
-      return;
-    }
-    g_engine->SetCallback(ENGINE_CALLBACK_CREATE, OnCreate);
-    g_engine->SetCallback(ENGINE_CALLBACK_DESTROY, OnDestroy);
-    g_engine->SetCallback(ENGINE_CALLBACK_UPDATE, OnUpdate);
-    g_engine->SetCallback(ENGINE_CALLBACK_DRAW, OnDraw);
-    RenderSettings settings{800, 600, 32, 0, 0, 1};
-    if (FAILED(g_engine->Initialize(0, "game_bench", settings, 33, "game_bench.log", 1))) {
-      state.SkipWithError("the engine did not start");
-      return;
-    }
-    void* input = nullptr;
-    g_engine->GetPlugin(&input, PLUGIN_KIND_INPUT, 0);
-    g_input = static_cast<IUnknown*>(input);
-    void* feed = nullptr;
-    if (g_input) g_input->QueryInterface(IID_IInputFeed, &feed);
-    g_feed = static_cast<IInputFeed*>(feed);
-    g_engine->Run();
-    g_engine->Release();
-    g_engine = nullptr;
-    const double startup = std::chrono::duration<double>(g_firstFrame - g_start).count();
-    state.SetIterationTime(startup);
-    state.counters["startup_to_first_intro_frame_ms"] = startup * 1000.0;
-    if (g_peakAt < 0 || g_phase != kDone) {
-      state.SkipWithError("the autopilot did not pass score 65");
-      return;
-    }
-    state.counters["frames_to_peak"] = g_peakAt;
-    state.counters["intro_frame_ms"] = Median(g_frameMs[kIntro]);
-    state.counters["menu_frame_ms"] = Median(g_frameMs[kMenu]);
-    state.counters["play_frame_ms_at_peak"] = Median(g_frameMs[kPeak]);
-    state.counters["pause_frame_ms"] = Median(g_frameMs[kPause]);
-    state.counters["intro_cpu_ms"] = Median(g_frameCpuMs[kIntro]);
-    state.counters["menu_cpu_ms"] = Median(g_frameCpuMs[kMenu]);
-    state.counters["play_cpu_ms_at_peak"] = Median(g_frameCpuMs[kPeak]);
-    state.counters["pause_cpu_ms"] = Median(g_frameCpuMs[kPause]);
-    state.counters["max_of_states_ms"] =
-        std::max({Median(g_frameMs[kIntro]), Median(g_frameMs[kMenu]), Median(g_frameMs[kPeak]), Median(g_frameMs[kPause])});
-  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("startup_ms=%.1f startup_cpu_ms=%.1f frames_to_peak=%d peak_rss_mb=%.1f\n", g_startupMs, g_startupCpuMs,
+              g_peakAt, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
 }
-
-}  // namespace
-
-// One run: the engine starts once per process.
-BENCHMARK(GameRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

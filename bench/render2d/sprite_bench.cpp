@@ -1,22 +1,28 @@
 // Sprite throughput: frames of Q textured, tinted, rotated 32x32 quads from 1, 4 or 64 textures
 // (in runs of adjacent quads of one texture), each frame ended with glFinish so the GL work is
-// inside the time (the frame is read back once, after the timed loop), drawn by the renderer's DrawSprites through the real core and by SDL2's OpenGL renderer with
-// SDL_RenderCopyEx, in the same run and the same 800x600 window size.
+// inside the time (the frame is read back once, after the timed loop), drawn by the renderer's
+// DrawSprites through the real core and by SDL2's OpenGL renderer with SDL_RenderCopyEx, at the
+// same 800x600 window size. Each benchmark runs in a process of its own (bench_process.h), so no
+// side inherits another's heap or driver state, both on the layer's heap settings (sdl_peer.h);
+// the runs alternate between the sides, KVR_BENCH_RUNS of them (default 5), and the time ratios
+// of the renderer to each SDL side are printed with their median and spread.
 //
 // The renderer's 2D passes filter bilinearly, so the SDL peer does too (scale quality "linear"):
 // both then draw the same pixels. SdlNearestSprites is SDL at its default nearest sampling, which
-// draws blockier rotated sprites and lets Mesa's software rasterizer take a cheaper path.
+// draws blockier rotated sprites and lets Mesa's software rasterizer take a cheaper path: other
+// work, shown for reference.
 //
 // Counters: quads_at_60fps is Q scaled to a 16.7 ms frame from the wall time; cpu_ms_per_frame is
-// the CPU time of the whole process per frame, the software rasterizer's threads included. On a
-// shared machine run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// and compare the medians. SDL's frame time is bimodal on Mesa with many textures (in some
-// processes it doubles, with about a thousand page faults a frame): look at its spread too.
+// the CPU time of the whole process per frame, the software rasterizer's threads included. SDL's
+// frame time is bimodal on Mesa with many textures (in some processes it doubles, with about a
+// thousand page faults a frame): look at its spread too.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -26,6 +32,7 @@
 #include <d3d9.h>
 #include <kvr_d3d9_host.h>
 
+#include "../bench_process.h"
 #include "../sdl_peer.h"
 #include "renderer_test_hooks.h"
 
@@ -151,7 +158,6 @@ void RendererSprites(benchmark::State& state) {
   engine->Release();
 }
 
-// Peers side by side per texture count, so a change of machine load hits both alike.
 void RegisterAll() {
   for (int textures : {1, 4, 64}) {
     for (benchmark::internal::Benchmark* b :
@@ -165,10 +171,32 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace bench_process;
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  std::string options;
+  if (RunIfChild(&argc, argv, &options)) return 0;
+  const int runs = Runs();
+  const char* const sides[] = {"RendererSprites", "SdlSprites", "SdlNearestSprites"};
+  for (int textures : {1, 4, 64}) {
+    const std::string args = "/4000/" + std::to_string(textures);
+    std::vector<double> times[3];
+    for (int r = 0; r < runs; ++r)
+      for (int s = 0; s < 3; ++s) {
+        times[s].push_back(RunAlone(argv[0], sides[s] + args, options));
+        if (times[s].back() < 0) {
+          std::fprintf(stderr, "%s%s did not run\n", sides[s], args.c_str());
+          return 1;
+        }
+      }
+    for (int s = 1; s < 3; ++s) {
+      std::vector<double> ratios;
+      for (int r = 0; r < runs; ++r) ratios.push_back(times[0][r] / times[s][r]);
+      std::printf("%d textures: RendererSprites / %s frame time = %.2f median (runs %.2f .. %.2f; %.2f / %.2f ms)%s\n",
+                  textures, sides[s], Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                  *std::max_element(ratios.begin(), ratios.end()), Median(times[0]) / 1e6, Median(times[s]) / 1e6,
+                  s == 2 ? " (nearest sampling: other work)" : "");
+    }
+  }
   benchmark::Shutdown();
   return 0;
 }

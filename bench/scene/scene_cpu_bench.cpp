@@ -1,5 +1,6 @@
 // Particle CPU cost: time per frame of the particle pass alone (RenderScene of a scene that holds
-// only particles) on the Direct3D 9 layer's recording backend, no GL, for 1 000, 10 000 and
+// only particles) on the Direct3D 9 layer's silent backend (the recording backend's devices, no GL,
+// without the text trace of every call, which would cost more than the pass), for 1 000, 10 000 and
 // 100 000 records of 4 textures with both blend modes shuffled in depth, and of 1 texture
 // (particle_field.h), against a plain loop doing the same view transform, std::sort, quad
 // expansion, projection and outcode test on an array. Counters: ns_per_particle; for the renderer also the heap growth per
@@ -103,7 +104,7 @@ void PlainLoopParticles(benchmark::State& state) {
 
 void RendererParticlePass(benchmark::State& state) {
   const int count = int(state.range(0));
-  KvrD3D9SetBackend(KVR_D3D9_BACKEND_RECORDING);
+  KvrD3D9SetBackend(KVR_D3D9_BACKEND_SILENT);
   IEngine* engine = nullptr;
   IRenderer* renderer = nullptr;
   IRenderer::IScene* scene = nullptr;
@@ -137,10 +138,7 @@ void RendererParticlePass(benchmark::State& state) {
   renderer->RenderScene(scene);  // the first frame sizes the pass's reused arrays
   const size_t beforeFrames = HeapInUse();
   const double start = Seconds();
-  for (auto _ : state) {
-    renderer->RenderScene(scene);
-    KvrD3D9ClearCallLog();  // the recording backend traces every call; keep the trace short
-  }
+  for (auto _ : state) renderer->RenderScene(scene);
   Report(state, count, start);
   const size_t afterFrames = HeapInUse();
   state.counters["record_heap_bytes"] = double(afterSet - beforeSet) / double(count);

@@ -1,7 +1,11 @@
 // Particle throughput: frames of N billboards of about 6 x 6 pixels (particle_field.h) drawn by
 // RenderScene through the real core, against SDL2's OpenGL renderer drawing the same textured
 // quads (projected on the CPU, in the same back-to-front order, one SDL_RenderGeometry call per
-// run of one texture and blend mode), each frame read back so the GL work is finished.
+// run of one texture and blend mode). Both sides do their per-frame work inside the timed loop
+// (RenderScene transforms, sorts and builds its vertices every frame; the SDL side projects, sorts
+// and builds its runs every frame too) and end each frame with glFinish, so the GL work is inside
+// the time; each side reads its frame back once, after the loop. Both run on the layer's heap
+// settings (sdl_peer.h).
 // Counters: quads_at_60fps is N scaled to a 16.7 ms frame from the wall time; draw_calls the
 // calls of one frame.
 //
@@ -52,6 +56,11 @@ void Report(benchmark::State& state, int quads) {
       benchmark::Counter(double(quads) * double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 
+// glFinish of the GL context current on this thread (SDL's or the layer's), looked up once that
+// context exists.
+using FinishCall = void (*)();
+FinishCall GlFinish() { return reinterpret_cast<FinishCall>(SDL_GL_GetProcAddress("glFinish")); }
+
 void SdlParticles(benchmark::State& state) {
   const int count = int(state.range(0)), textures = int(state.range(1));
   SdlPeer peer(kWidth, kHeight, "linear");  // the particle pass filters bilinearly
@@ -59,9 +68,9 @@ void SdlParticles(benchmark::State& state) {
   SDL_Renderer* renderer = peer.renderer;
   for (int t = 0; t < textures; ++t) peer.AddTexture(TexturePixels(t), kSide);
   const std::vector<SDL_Texture*>& sdlTextures = peer.textures;
-  std::vector<FieldParticle> field = ParticleField(count, textures);
-  std::sort(field.begin(), field.end(), [](const FieldParticle& a, const FieldParticle& b) { return a.z < b.z; });
-  // Runs of one texture and blend mode, as the particle pass forms them.
+  const std::vector<FieldParticle> field = ParticleField(count, textures);
+  // Runs of one texture and blend mode, as the particle pass forms them; their arrays are kept
+  // from frame to frame, as the pass keeps its own.
   struct Run {
     int texture;
     uint8_t additive;
@@ -69,36 +78,51 @@ void SdlParticles(benchmark::State& state) {
     std::vector<int> indices;
   };
   std::vector<Run> runs;
-  for (const FieldParticle& p : field) {
-    if (runs.empty() || runs.back().texture != p.texture || runs.back().additive != p.additive)
-      runs.push_back({p.texture, p.additive, {}, {}});
-    Run& run = runs.back();
-    float x0, y0, x1, y1;
-    ToPixel(p.x - kParticleSize / 2, p.y + kParticleSize / 2, p.z, x0, y0);
-    ToPixel(p.x + kParticleSize / 2, p.y - kParticleSize / 2, p.z, x1, y1);
-    const SDL_Color c = {uint8_t(p.r * 255), uint8_t(p.g * 255), uint8_t(p.b * 255), uint8_t(p.a * 255)};
-    const int base = int(run.vertices.size());
-    run.vertices.push_back({{x0, y0}, c, {0, 0}});
-    run.vertices.push_back({{x1, y0}, c, {1, 0}});
-    run.vertices.push_back({{x0, y1}, c, {0, 1}});
-    run.vertices.push_back({{x1, y1}, c, {1, 1}});
-    for (int k : {0, 1, 2, 2, 1, 3}) run.indices.push_back(base + k);
-  }
-  std::vector<uint32_t> readBack(kWidth * kHeight);
+  std::vector<FieldParticle> sorted;
+  size_t used = 0;
+  const FinishCall finish = GlFinish();
   for (auto _ : state) {
+    sorted = field;
+    std::sort(sorted.begin(), sorted.end(), [](const FieldParticle& a, const FieldParticle& b) { return a.z < b.z; });
+    used = 0;
+    for (const FieldParticle& p : sorted) {
+      if (used == 0 || runs[used - 1].texture != p.texture || runs[used - 1].additive != p.additive) {
+        if (used == runs.size()) runs.emplace_back();
+        Run& next = runs[used++];
+        next.texture = p.texture, next.additive = p.additive;
+        next.vertices.clear(), next.indices.clear();
+      }
+      Run& run = runs[used - 1];
+      float x0, y0, x1, y1;
+      ToPixel(p.x - kParticleSize / 2, p.y + kParticleSize / 2, p.z, x0, y0);
+      ToPixel(p.x + kParticleSize / 2, p.y - kParticleSize / 2, p.z, x1, y1);
+      const SDL_Color c = {uint8_t(p.r * 255), uint8_t(p.g * 255), uint8_t(p.b * 255), uint8_t(p.a * 255)};
+      const int base = int(run.vertices.size());
+      run.vertices.push_back({{x0, y0}, c, {0, 0}});
+      run.vertices.push_back({{x1, y0}, c, {1, 0}});
+      run.vertices.push_back({{x0, y1}, c, {0, 1}});
+      run.vertices.push_back({{x1, y1}, c, {1, 1}});
+      for (int k : {0, 1, 2, 2, 1, 3}) run.indices.push_back(base + k);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
     SDL_RenderClear(renderer);
-    for (const Run& run : runs) {
+    for (size_t r = 0; r < used; ++r) {
+      const Run& run = runs[r];
       SDL_Texture* texture = sdlTextures[run.texture];
       SDL_SetTextureBlendMode(texture, run.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
       SDL_RenderGeometry(renderer, texture, run.vertices.data(), int(run.vertices.size()), run.indices.data(),
                          int(run.indices.size()));
     }
-    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), kWidth * 4);
+    // Finished before its Present, which draws nothing more here (glFinish after SDL's Present on
+    // the offscreen driver crashes inside Mesa).
+    SDL_RenderFlush(renderer);
+    finish();
     SDL_RenderPresent(renderer);
   }
   Report(state, count);
-  state.counters["draw_calls"] = double(runs.size());
+  state.counters["draw_calls"] = double(used);
+  std::vector<uint32_t> readBack(kWidth * kHeight);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(), kWidth * 4);
 }
 
 // The engine with its renderer, a scene with the benchmark's camera and the back buffer.
@@ -120,6 +144,7 @@ struct Stage {
     scene->SetPerspectiveFov(1.5707963f, 4.0f / 3.0f, 1, 100);
     hooks->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
     renderer->Present();
+    finish = GlFinish();
   }
   ~Stage() {
     if (back) back->Release();
@@ -131,15 +156,18 @@ struct Stage {
   bool Ready() const { return back != nullptr; }
   void Frame() {
     renderer->RenderScene(scene);
-    KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4);
     renderer->Present();
+    finish();
   }
+  // After the timed frames, as the SDL side reads its last.
+  void ReadBack() { KvrD3D9ReadSurface(back, readBack.data(), kWidth * 4); }
 
   IEngine* engine = nullptr;
   IRenderer* renderer = nullptr;
   IKvrRendererTestHooks* hooks = nullptr;
   IRenderer::IScene* scene = nullptr;
   IDirect3DSurface9* back = nullptr;
+  FinishCall finish = nullptr;
   std::vector<uint32_t> readBack = std::vector<uint32_t>(kWidth * kHeight);
 };
 
@@ -171,6 +199,7 @@ void RendererParticles(benchmark::State& state) {
   stage.scene->SetParticles(uint32_t(records.size()), records.data());
   for (auto _ : state) stage.Frame();
   Report(state, count);
+  stage.ReadBack();
   KvrD3D9EnableCallLog(TRUE);
   KvrD3D9ClearCallLog();
   stage.Frame();

@@ -8,8 +8,9 @@
 // measured, and the rate counts the seconds of audio in each output file per second of the
 // program's CPU time (user and system, from the children's resource usage: wall time on a busy
 // machine is mostly waiting). The programs of a song run in turn for KVR_XM_BENCH_ROUNDS rounds
-// (5), so that the machine's load falls on all alike, and the ratio to the faster peer is printed
-// as its median and range over the rounds. Run: build/bench/xm_render_bench
+// (5), so that the machine's load falls on all alike, and the ratio to the faster peer at the
+// matched settings is printed as its median and range over the rounds; the defaults are other
+// work, printed as rates without a ratio. Run: build/bench/xm_render_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -163,32 +164,32 @@ double Median(std::vector<double> v) {
 }
 
 // The programs of one song run in turn, round after round, so that a change of the machine's load
-// falls on all of them alike. Each program's rate is its median over the rounds; the ratio to the
-// faster peer is taken in each round, and its median and range are printed.
+// falls on all of them alike. Each program's rate is its median over the rounds. Only the matched
+// settings are the same work on both sides: the ratio to the faster peer is taken there in each
+// round, and its median and range are printed. At their defaults the peers do other work (xmp
+// interpolates with a spline, openmpt123 mixes at 48 kHz through an 8-tap filter), so that line
+// gives the rates alone and says so.
 void ComparePrograms(const std::string& song, int rounds) {
   const std::vector<Program> programs = Programs(song);
   std::map<std::string, std::vector<double>> rates;
-  std::map<std::string, std::vector<double>> ratios;
+  std::vector<double> ratios;
   for (int r = 0; r < rounds; ++r) {
     std::map<std::string, double> round;
     for (const Program& p : programs) rates[p.name].push_back(round[p.name] = RunOnce(p.command, p.out));
-    for (const char* settings : {"matched", "default"}) {
-      const double faster = std::max(round[std::string("xmp_") + settings], round[std::string("openmpt123_") + settings]);
-      if (faster > 0 && round["xmrender"] > 0) ratios[settings].push_back(round["xmrender"] / faster);
-    }
+    const double faster = std::max(round["xmp_matched"], round["openmpt123_matched"]);
+    if (faster > 0 && round["xmrender"] > 0) ratios.push_back(round["xmrender"] / faster);
   }
-  for (const char* settings : {"matched", "default"}) {
-    const std::vector<double>& v = ratios[settings];
-    if (v.empty()) {
-      std::printf("%-8s %-7s a program failed\n", song.c_str(), settings);
-      continue;
-    }
-    std::printf("%-8s %-7s xmrender %.0fx, xmp %.0fx, openmpt123 %.0fx real time: %.2f of the faster peer "
+  if (ratios.empty())
+    std::printf("%-8s matched a program failed\n", song.c_str());
+  else
+    std::printf("%-8s matched xmrender %.0fx, xmp %.0fx, openmpt123 %.0fx real time: %.2f of the faster peer "
                 "(%.2f-%.2f over %d rounds)\n",
-                song.c_str(), settings, Median(rates["xmrender"]), Median(rates[std::string("xmp_") + settings]),
-                Median(rates[std::string("openmpt123_") + settings]), Median(v), *std::min_element(v.begin(), v.end()),
-                *std::max_element(v.begin(), v.end()), static_cast<int>(v.size()));
-  }
+                song.c_str(), Median(rates["xmrender"]), Median(rates["xmp_matched"]),
+                Median(rates["openmpt123_matched"]), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), static_cast<int>(ratios.size()));
+  std::printf("%-8s default xmp %.0fx (spline), openmpt123 %.0fx (48 kHz, 8-tap) real time: different work from "
+              "xmrender's linear 44.1 kHz mixing, no ratio\n",
+              song.c_str(), Median(rates["xmp_default"]), Median(rates["openmpt123_default"]));
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ void SetShaderLog(const std::string& text) {
 }
 
 bool TraceEnabled(bool recordingDevice) {
-  return recordingDevice || H().traceEnabled || H().backend == KVR_D3D9_BACKEND_RECORDING;
+  if (H().traceEnabled) return true;
+  const KvrD3D9Backend backend = H().backend;
+  return backend == KVR_D3D9_BACKEND_RECORDING || (recordingDevice && backend != KVR_D3D9_BACKEND_SILENT);
 }
 
 void AppendTrace(const std::string& line) {

@@ -170,4 +170,21 @@ TEST_F(Creation, CallsAreTracedWithTheirArguments) {
   EXPECT_NE(log.find("CheckDeviceFormat(0, 1, 22, 0, 3, 28)\n"), std::string::npos) << log;
 }
 
+// The silent backend's devices work as the recording backend's, but build no trace unless asked.
+TEST_F(Creation, SilentBackendTracesOnlyWhenTheLogIsEnabled) {
+  KvrD3D9SetBackend(KVR_D3D9_BACKEND_SILENT);
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS pp = WindowedParameters();
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  EXPECT_TRUE(KvrD3D9IsRecordingDevice(device));
+  KvrD3D9ClearCallLog();
+  EXPECT_EQ(device->SetRenderState(D3DRS_ZENABLE, TRUE), D3D_OK);
+  m_device->SetRenderState(D3DRS_ZENABLE, FALSE);  // a recording device made before: silent too
+  EXPECT_STREQ(KvrD3D9GetCallLog(), "");
+  KvrD3D9EnableCallLog(TRUE);
+  device->SetRenderState(D3DRS_ZENABLE, TRUE);
+  EXPECT_STREQ(KvrD3D9GetCallLog(), "SetRenderState(7, 1)\n");
+  device->Release();
+}
+
 }  // namespace

@@ -42,7 +42,9 @@ KVR_D3D9_API void KvrD3D9SetFactory(KvrDirect3DFactory factory, void* context);
 
 // KVR_D3D9_BACKEND_RECORDING: devices made from now on create no GL context; they keep
 // resources in CPU memory, validate and record every call (KvrD3D9GetCallLog) and draw nothing.
-enum KvrD3D9Backend { KVR_D3D9_BACKEND_GL = 0, KVR_D3D9_BACKEND_RECORDING = 1 };
+// KVR_D3D9_BACKEND_SILENT: the same devices, but while it is selected no call is recorded unless
+// the call log is enabled (benchmarks of the CPU work above the layer, without the trace's text).
+enum KvrD3D9Backend { KVR_D3D9_BACKEND_GL = 0, KVR_D3D9_BACKEND_RECORDING = 1, KVR_D3D9_BACKEND_SILENT = 2 };
 KVR_D3D9_API void KvrD3D9SetBackend(KvrD3D9Backend backend);
 // Call trace, one line per call, "Name(arg, arg, ...)" (e.g. "SetRenderState(7, 1)"), of the
 // IDirect3D9 queries, CreateDevice/Reset parameters and every device call. Recorded on the

@@ -83,7 +83,7 @@ HRESULT DecodePng(const uint8_t* data, size_t bytes, UINT maxDimension, Image* o
   out->format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   out->width = image.width;
   out->height = image.height;
-  out->levels = {std::move(pixels)};
+  SetOnlyLevel(out, std::move(pixels));
   png_image_free(&image);
   return S_OK;
 }
@@ -154,7 +154,7 @@ HRESULT DecodeJpeg(const uint8_t* data, size_t bytes, UINT maxDimension, Image* 
   out->format = D3DFMT_X8R8G8B8;
   out->width = w;
   out->height = h;
-  out->levels = {std::move(pixels)};
+  SetOnlyLevel(out, std::move(pixels));
   return S_OK;
 }
 
@@ -206,7 +206,7 @@ HRESULT DecodeWithStb(const uint8_t* data, size_t bytes, D3DXIMAGE_FILEFORMAT fo
   }
   stbi_image_free(p);
   out->format = comp == 4 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-  out->levels = {std::move(pixels)};
+  SetOnlyLevel(out, std::move(pixels));
   return S_OK;
 }
 

@@ -127,7 +127,7 @@ HRESULT DecodeHdr(const uint8_t* data, size_t bytes, UINT maxDimension, Image* o
   out->format = D3DFMT_A32B32G32R32F;
   out->width = static_cast<UINT>(w);
   out->height = static_cast<UINT>(h);
-  out->levels = {std::move(pixels)};
+  SetOnlyLevel(out, std::move(pixels));
   return S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <d3dx9.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kvr::dx {
@@ -17,6 +18,12 @@ struct Image {
   UINT width = 0, height = 0;
   std::vector<std::vector<uint8_t>> levels;  // rows top first, tightly packed (DXT: rows of 4x4 blocks)
 };
+
+// Makes `pixels` the image's only level, moved in (a braced list would copy them).
+inline void SetOnlyLevel(Image* image, std::vector<uint8_t>&& pixels) {
+  image->levels.clear();
+  image->levels.push_back(std::move(pixels));
+}
 
 // Bytes per texel (0 for block formats) and the byte size of one level.
 UINT BytesPerTexel(D3DFORMAT format);

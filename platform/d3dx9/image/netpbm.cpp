@@ -83,7 +83,7 @@ HRESULT DecodePfm(const uint8_t* data, size_t bytes, UINT maxDimension, Image* o
   out->format = colour ? D3DFMT_A32B32G32R32F : D3DFMT_R32F;
   out->width = static_cast<UINT>(w);
   out->height = static_cast<UINT>(h);
-  out->levels = {std::move(pixels)};
+  SetOnlyLevel(out, std::move(pixels));
   return S_OK;
 }
 
@@ -130,7 +130,7 @@ HRESULT DecodePpm(const uint8_t* data, size_t bytes, UINT maxDimension, Image* o
   out->format = D3DFMT_X8R8G8B8;
   out->width = static_cast<UINT>(w);
   out->height = static_cast<UINT>(h);
-  out->levels = {std::move(pixels)};
+  SetOnlyLevel(out, std::move(pixels));
   return S_OK;
 }
 

@@ -145,22 +145,26 @@ extern "C" HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device,
   if (FAILED(hr)) return hr;
   levels = t->GetLevelCount();
 
-  // Work level in the file's format (resized when asked), then each level converted.
-  std::vector<uint8_t> work;
+  // Work level in the file's format (resized when asked), then each level converted. The file's
+  // own levels are read in place, not copied.
+  std::vector<uint8_t> made;
+  const uint8_t* work = img.levels[0].data();
   D3DFORMAT workFormat = img.format;
-  if (sameSize) work = img.levels[0];
-  else if (!ResizeLevel(img.levels[0].data(), img.format, img.width, img.height, w, h, &work)) hr = D3DXERR_INVALIDDATA;
+  if (!sameSize) {
+    if (ResizeLevel(img.levels[0].data(), img.format, img.width, img.height, w, h, &made)) work = made.data();
+    else hr = D3DXERR_INVALIDDATA;
+  }
   UINT lw = w, lh = h;
   for (UINT level = 0; level < levels && SUCCEEDED(hr); ++level) {
     std::vector<uint8_t> converted;
     bool fromFile = sameSize && level < img.levels.size() && img.format == target;
-    if (fromFile) converted = img.levels[level];
-    else if (!ConvertLevel(work.data(), workFormat, lw, lh, target, &converted)) hr = D3DXERR_INVALIDDATA;
-    if (SUCCEEDED(hr)) hr = WriteLevel(t, level, target, lw, lh, converted);
+    if (!fromFile && !ConvertLevel(work, workFormat, lw, lh, target, &converted)) hr = D3DXERR_INVALIDDATA;
+    if (SUCCEEDED(hr)) hr = WriteLevel(t, level, target, lw, lh, fromFile ? img.levels[level] : converted);
     if (level + 1 < levels && SUCCEEDED(hr) && !(sameSize && level + 1 < img.levels.size() && img.format == target)) {
       std::vector<uint8_t> next;
-      if (!CanConvert(workFormat) || !BoxFilterLevel(work.data(), workFormat, lw, lh, &next)) hr = D3DXERR_INVALIDDATA;
-      work.swap(next);
+      if (!CanConvert(workFormat) || !BoxFilterLevel(work, workFormat, lw, lh, &next)) hr = D3DXERR_INVALIDDATA;
+      made.swap(next);
+      work = made.data();
     }
     lw = std::max(1u, lw / 2);
     lh = std::max(1u, lh / 2);
