@@ -1,12 +1,14 @@
 // 2D drawing of the renderer: points, lines, polygons and circles, textured quads and sprite
 // cells, all in back-buffer pixels through the passes of the 2D effect's technique. Lines and
 // polygons are batched across calls; textured quads are drawn one call per run of records with
-// the same texture and blend flags. Work outside the clip never reaches the device.
+// the same texture and blend flags, less the rows where their texture is clear. Work outside the
+// clip never reaches the device.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "CKVRRenderer.h"
+#include "clear_rows.h"
 #include "int32_clamp.h"
 #include "inv_mask.h"
 #include "renderer_log.h"
@@ -252,6 +254,7 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
     if (FAILED(hr)) return hr;
     HRESULT result = S_OK;
     std::vector<TexturedVertex2D> quads;
+    std::vector<const Sprite2DRecord*> quadRecords;  // the record of each quad
     for (uint32_t first = 0; first < count;) {
       const Sprite2DRecord& head = records[first];
       uint32_t last = first + 1;
@@ -272,8 +275,13 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
         return hr;
       }
       quads.clear();
+      quadRecords.clear();
       quads.reserve(4 * static_cast<size_t>(last - runBegin));
-      for (uint32_t i = runBegin; i < last; ++i) AppendQuad(records[i], desc, clip, quads);
+      for (uint32_t i = runBegin; i < last; ++i) {
+        const size_t before = quads.size();
+        AppendQuad(records[i], desc, clip, quads);
+        if (quads.size() != before) quadRecords.push_back(&records[i]);
+      }
       if (quads.empty()) continue;
       const D3DXVECTOR4 mask = InvMask(desc.Format, head.head.r, head.head.g, head.head.b, head.head.a);
       ID3DXEffect* effect = pEffect_2D.effect;
@@ -305,7 +313,9 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
       // eased where that gives the same pixels: point filtering when every quad lays texels on
       // pixels, and no blending when the mask's alpha of 1 (a texture without alpha) makes every
       // pixel of the modulating pass opaque. End puts the pass's own states back.
-      if (std::all_of(records + runBegin, records + last, [&](const Sprite2DRecord& r) { return TexelsOnPixels(r, desc); })) {
+      const bool texelsOnPixels = std::all_of(records + runBegin, records + last,
+                                              [&](const Sprite2DRecord& r) { return TexelsOnPixels(r, desc); });
+      if (texelsOnPixels) {
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
       }
@@ -321,15 +331,54 @@ HRESULT CKVRRenderer::DrawTextures(uint32_t count, const Sprite2DRecord* records
                                                    uint16_t(v + 3)});
         }
       }
-      for (size_t done = 0; done < quadCount;) {
-        const size_t n = std::min(quadCount - done, kQuadsPerDraw);
-        if (FAILED(hr = device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(4 * n),
-                                                       static_cast<UINT>(2 * n), quad_indices.data(), D3DFMT_INDEX16,
-                                                       &quads[4 * done], sizeof(TexturedVertex2D)))) {
-          KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D textures");
-          return EndFailedPass(effect, hr);
+      // In the blending pass of a texture with alpha, rows whose texels are all clear leave the
+      // target exactly as it was (a source alpha of 0): a scissor over the rows the run's quads
+      // can change leaves the others out of the one draw, and every pixel drawn is what it was.
+      RowCoverage* coverage = pass == PASS_TEXTURE_MODULATE && mask.w == 0.0f && !current_render_target
+                                  ? texture->Coverage()
+                                  : nullptr;
+      const Rect shown = clip ? *clip
+                              : Rect{0, 0, static_cast<int32_t>(display_mode.width),
+                                     static_cast<int32_t>(display_mode.height)};
+      bool trim = coverage != nullptr;
+      int32_t changeTop = shown.bottom, changeBottom = shown.top, coverTop = shown.bottom, coverBottom = shown.top;
+      if (trim) {
+        const std::vector<uint8_t>& clearRows = coverage->ClearRows(texture->GetD3DTexture());
+        for (const Sprite2DRecord* record : quadRecords) {
+          const int64_t quadBottom = int64_t{record->head.y} + record->height;
+          int32_t top = 0, bottom = 0;
+          trim = record->head.angle == 0.0f && !record->sourceRect && quadBottom == ClampToInt32(quadBottom) &&
+                 RowsThatChange(clearRows, record->head.y, record->height, shown.top, shown.bottom,
+                                record->flipV != 0, texelsOnPixels, top, bottom);
+          if (!trim) break;
+          coverTop = std::min(coverTop, std::max(record->head.y, shown.top));
+          coverBottom = std::max(coverBottom, static_cast<int32_t>(std::min<int64_t>(quadBottom, shown.bottom)));
+          if (top == bottom) continue;
+          changeTop = std::min(changeTop, top);
+          changeBottom = std::max(changeBottom, bottom);
         }
+        // Trimmed only where that leaves rows out and keeps some.
+        trim = trim && changeTop < changeBottom && (changeTop > coverTop || changeBottom < coverBottom);
+      }
+      if (trim) {
+        const RECT scissor = {shown.left, changeTop, shown.right, changeBottom};
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+        device->SetScissorRect(&scissor);
+      }
+      for (size_t done = 0; done < quadCount && SUCCEEDED(hr);) {
+        const size_t n = std::min(quadCount - done, kQuadsPerDraw);
+        hr = device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(4 * n), static_cast<UINT>(2 * n),
+                                            quad_indices.data(), D3DFMT_INDEX16, &quads[4 * done],
+                                            sizeof(TexturedVertex2D));
         done += n;
+      }
+      if (trim) {
+        const HRESULT restored = Begin2DMode(clip);
+        if (SUCCEEDED(hr)) hr = restored;
+      }
+      if (FAILED(hr)) {
+        KVR_REPORT(logger, LOG_ERROR, hr, "failure to draw 2D textures");
+        return EndFailedPass(effect, hr);
       }
       if (FAILED(hr = effect->EndPass())) {
         KVR_REPORT(logger, LOG_ERROR, hr, "failure to end pass for 2D textures");

@@ -91,6 +91,7 @@ HRESULT CKVRRenderer::SetRenderTarget(ITexture2D* texture) {
     if (FAILED(hr) && !lost) return failure(hr);
 
     if (ITextureTarget* previous = AsTextureTarget(this, current_render_target)) {
+      if (RowCoverage* coverage = previous->Coverage()) coverage->Forget();
       IDirect3DTexture9* d3dTexture = previous->GetD3DTexture();
       IDirect3DTexture9*& copy = previous->SystemMemoryCopy();
       const DWORD levels = d3dTexture->GetLevelCount();

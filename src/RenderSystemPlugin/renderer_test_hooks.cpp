@@ -27,6 +27,8 @@ class CTestTexture2D : public CRefCount,
   IDirect3DTexture9* GetD3DTexture() override { return texture_; }
   IDirect3DTexture9*& SystemMemoryCopy() override { return copy_; }
   CKVRRenderer* GetOwner() override { return GetParent(); }
+  // Tests write its texels directly: no rows are kept.
+  RowCoverage* Coverage() override { return nullptr; }
   // Only a render target; the texture operations are the renderer's own textures'.
   HRESULT GetInfo(Texture2DDesc*) override { return E_NOTIMPL; }
   HRESULT GetDesc(Texture2DDesc*) override { return E_NOTIMPL; }

@@ -72,6 +72,7 @@ void CKVRRenderer::CD3D9Texture2D::ReleaseDeviceResources() {
   systemMemoryCopy = nullptr;
   if (texture) texture->Release();
   texture = nullptr;
+  coverage.Forget();
 }
 
 HRESULT CKVRRenderer::CD3D9Texture2D::MoveToDevice(IDirect3DDevice9* device) {
@@ -162,6 +163,7 @@ HRESULT CKVRRenderer::CD3D9Texture2D::Map(uint32_t level, uint32_t mode, Texture
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to map 2D texture");
       return hr;
     }
+    coverage.Forget();
     mappedLevel = level;
     mappedPitch = locked.Pitch;
     mappedBits = locked.pBits;
@@ -194,6 +196,7 @@ HRESULT CKVRRenderer::CD3D9Texture2D::Unmap(uint32_t level) {
     mappedLevel = kNotMapped;
     mappedBits = nullptr;
     swapAtUnmap = 0;
+    coverage.Forget();
     if (FAILED(hr = texture->UnlockRect(level))) {
       KVR_REPORT(logger, LOG_ERROR, hr, "failure to unmap 2D texture");
       return hr;

@@ -29,11 +29,14 @@ class CKVRRenderer::CD3D9Texture2D : public CRefCount,
   IDirect3DTexture9* GetD3DTexture() override { return texture; }
   IDirect3DTexture9*& SystemMemoryCopy() override { return systemMemoryCopy; }
   CKVRRenderer* GetOwner() override { return GetParent(); }
+  RowCoverage* Coverage() override { return &coverage; }
 
   IDirect3DTexture9* texture = nullptr;
   IDirect3DTexture9* systemMemoryCopy = nullptr;
   Texture2DDesc desc = {};
   uint32_t pairFlag = 0;
+  // Forgotten whenever the texels may change: a map, drawing into the texture.
+  RowCoverage coverage;
 
  private:
   static constexpr uint32_t kNotMapped = 0xFFFFFFFFu;

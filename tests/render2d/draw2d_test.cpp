@@ -1,7 +1,9 @@
 // 2D drawing read back from the device: primitives' coverage and colours, batches across
 // calls, clips and rejection, circles, textured quads with flips and rotation, sprite-sheet
-// cells, the runs that decide the number of draw calls, and records that cannot be drawn.
+// cells, the runs that decide the number of draw calls, records that cannot be drawn, and the
+// clear rows of a texture left out of its draw.
 #include <cmath>
+#include <cstring>
 
 #include <kvr_d3d9_host.h>
 
@@ -225,6 +227,63 @@ TEST_F(Render2D, RecordsWithoutTextureOrGridAreSkippedAndTheRestDrawn) {
   EXPECT_EQ(At(frame, 24, 14), kBlack);
   EXPECT_EQ(At(frame, 34, 14), 0xFFFF0000u);
   a->Release();
+}
+
+// 64 rows of 8 texels: 0-15 clear (red at alpha 0), 16-39 half-transparent blue shades, 40-63
+// opaque green shades.
+std::vector<uint32_t> LayeredTexels() {
+  std::vector<uint32_t> texels(8 * 64);
+  for (uint32_t r = 0; r < 64; ++r)
+    for (uint32_t x = 0; x < 8; ++x)
+      texels[r * 8 + x] = r < 16 ? 0x00FF0000u : r < 40 ? 0x80000000u | (4 * r + x) : 0xFF000000u | ((128 + 2 * r) << 8) | x;
+  return texels;
+}
+
+TEST_F(Render2D, ClearRowsLeftOutOfTheDrawChangeNoPixel) {
+  IRenderer::ITexture2D* t = MakeTexture(8, 64, LayeredTexels());
+  const Vertex2D grey[2] = {{0, 0, 0.5f, 0.5f, 0.5f, 1}, {800, 600, 0.5f, 0.5f, 0.5f, 1}};
+  ASSERT_EQ(renderer->DrawRectangle(grey), S_OK);
+  // The whole texture is drawn without its clear rows; the same quad through a source rectangle of
+  // the whole texture with them, 400 pixels to the right.
+  const Rect whole = {0, 0, 8, 64};
+  const struct {
+    int x, y, w, h;
+  } quads[] = {{100, 100, 8, 64}, {200, 50, 24, 200}, {300, 20, 5, 40}};
+  for (const auto& q : quads) {
+    IRenderer::Sprite2DRecord banded = {{1, 1, 1, 1, q.x, q.y, 0, nullptr}, t, 1, 0, q.w, q.h, 0, 0, nullptr};
+    IRenderer::Sprite2DRecord single = banded;
+    single.head.x += 400;
+    single.sourceRect = &whole;
+    ASSERT_EQ(renderer->DrawTextures(1, &banded, nullptr), S_OK);
+    ASSERT_EQ(renderer->DrawTextures(1, &single, nullptr), S_OK);
+  }
+  EXPECT_EQ(DrawCalls(), 1 + 2 * 3);
+  const std::vector<uint32_t> frame = ReadBack();
+  for (const auto& q : quads) {
+    int differ = 0;
+    for (int y = q.y - 2; y < q.y + q.h + 2; ++y)
+      for (int x = q.x - 2; x < q.x + q.w + 2; ++x) differ += At(frame, x, y) != At(frame, x + 400, y);
+    EXPECT_EQ(differ, 0) << q.x;
+  }
+  EXPECT_EQ(At(frame, 104, 108), At(frame, 50, 50));  // a clear row shows the grey exactly
+  EXPECT_EQ(At(frame, 104, 150), 0xFF00E404u);        // an opaque row its texel
+  t->Release();
+}
+
+TEST_F(Render2D, RowsWrittenThroughMapAreDrawnAfterward) {
+  IRenderer::ITexture2D* t = MakeTexture(8, 64, LayeredTexels());
+  const IRenderer::Sprite2DRecord record = {{1, 1, 1, 1, 100, 100, 0, nullptr}, t, 1, 0, 8, 64, 0, 0, nullptr};
+  ASSERT_EQ(renderer->DrawTextures(1, &record, nullptr), S_OK);
+  EXPECT_EQ(At(ReadBack(), 104, 108), kBlack);
+  // The clear rows become opaque white.
+  Texture2DLevelData mapped = {};
+  ASSERT_EQ(t->Map(0, 1, &mapped), S_OK);
+  for (int r = 0; r < 16; ++r) std::memset(static_cast<uint8_t*>(mapped.pixels) + r * mapped.pitch, 0xFF, 8 * 4);
+  ASSERT_EQ(t->Unmap(0), S_OK);
+  NewFrame();
+  ASSERT_EQ(renderer->DrawTextures(1, &record, nullptr), S_OK);
+  EXPECT_EQ(At(ReadBack(), 104, 108), 0xFFFFFFFFu);
+  t->Release();
 }
 
 }  // namespace
