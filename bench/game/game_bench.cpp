@@ -5,10 +5,8 @@
 // autopilot that predicts where the ball comes down plays until the score passes 65, where sparks
 // come on every even counter value on top of the explosions: the autopilot of the game tests) and
 // the pause window over that. Frames queued in the driver but not drawn must not pass for done:
-// after each Present the benchmark waits, before the frame's time is taken, until the GL work of
-// the frame before it is finished (a GL fence), as a swap chain of two buffers makes a program
-// wait. So at most one frame's drawing overlaps the next frame's work, as on a real display, and
-// over a state every frame's drawing lies inside the counted time but the last one's. The first
+// the Direct3D 9 layer's Present keeps at most two frames queued, as a swap chain does, so over a
+// state every frame's drawing lies inside the counted time but the last two. The first
 // frame is finished whole (glFinish) before start-up ends. The game runs in a temporary folder
 // holding links to the data, so nothing is written into the build's output folder.
 //
@@ -48,36 +46,9 @@ constexpr uint32_t kEsc = 1;
 enum Phase { kIntro, kMenu, kToPeak, kPeak, kPause, kDone };
 const char* const kPhaseNames[kDone] = {"intro", "menu", "", "play_peak", "pause"};
 
-// GL's finish and fence calls on the layer's context (current on this thread), through SDL: the
-// GL headers stay in the platform layers.
-struct GlSync;
-constexpr unsigned kSyncGpuCommandsComplete = 0x9117, kSyncFlushCommands = 0x1;
-constexpr uint64_t kNoTimeout = ~uint64_t(0);
-struct GlCalls {
-  void (*finish)() = nullptr;
-  GlSync* (*fenceSync)(unsigned condition, unsigned flags) = nullptr;
-  unsigned (*clientWaitSync)(GlSync* sync, unsigned flags, uint64_t timeout) = nullptr;
-  void (*deleteSync)(GlSync* sync) = nullptr;
-  bool Load() {
-    finish = reinterpret_cast<decltype(finish)>(SDL_GL_GetProcAddress("glFinish"));
-    fenceSync = reinterpret_cast<decltype(fenceSync)>(SDL_GL_GetProcAddress("glFenceSync"));
-    clientWaitSync = reinterpret_cast<decltype(clientWaitSync)>(SDL_GL_GetProcAddress("glClientWaitSync"));
-    deleteSync = reinterpret_cast<decltype(deleteSync)>(SDL_GL_GetProcAddress("glDeleteSync"));
-    return finish && fenceSync && clientWaitSync && deleteSync;
-  }
-};
-GlCalls g_gl;
-GlSync* g_framePending = nullptr;  // the fence after the last frame presented
-
-// Called after a frame's Present: fences it and waits for the frame before it.
-void WaitForFrameBeforeLast() {
-  GlSync* presented = g_gl.fenceSync(kSyncGpuCommandsComplete, 0);
-  if (g_framePending) {
-    g_gl.clientWaitSync(g_framePending, kSyncFlushCommands, kNoTimeout);
-    g_gl.deleteSync(g_framePending);
-  }
-  g_framePending = presented;
-}
+// glFinish on the layer's context (current on this thread), through SDL: the GL headers stay in
+// the platform layers.
+void (*g_glFinish)() = nullptr;
 
 game* g_game = nullptr;
 IUnknown* g_input = nullptr;
@@ -128,8 +99,6 @@ void OnCreate() {
 }
 // The plugins close when the loop ends: let go of the input plugin before.
 void OnDestroy() {
-  if (g_framePending) g_gl.deleteSync(g_framePending);
-  g_framePending = nullptr;
   delete g_game;
   g_game = nullptr;
   if (g_feed) g_feed->Release();
@@ -138,10 +107,8 @@ void OnDestroy() {
 }
 void OnUpdate() {
   if (!g_game) return;
-  // The frame before this update has been presented: the first one is finished whole, later
-  // ones wait for the frame before them.
-  if (g_frames == 1) g_gl.finish();
-  else if (g_frames > 1) WaitForFrameBeforeLast();
+  // The first frame has been presented: start-up ends when it is drawn whole.
+  if (g_frames == 1) g_glFinish();
   const Clock::time_point now = Clock::now();
   const double cpu = ProcessCpuMs();
   if (g_frames == 1) {
@@ -249,7 +216,8 @@ int main() {
   RenderSettings settings{800, 600, 32, 0, 0, 1};
   if (FAILED(g_engine->Initialize(0, "game_bench", settings, 33, "game_bench.log", 1)))
     return Fail("the engine did not start");
-  if (!g_gl.Load()) return Fail("no glFinish or fences in the layer's GL context");
+  g_glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  if (!g_glFinish) return Fail("no glFinish in the layer's GL context");
   void* input = nullptr;
   g_engine->GetPlugin(&input, PLUGIN_KIND_INPUT, 0);
   g_input = static_cast<IUnknown*>(input);
