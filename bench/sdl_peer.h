@@ -1,10 +1,12 @@
 // The SDL peer of the GL benchmarks: a hidden window on SDL's OpenGL renderer with batching on, and
 // square RGBA textures, all destroyed with it. On Mesa's software GL it runs with the Direct3D 9
-// layer's heap settings, as the layer's side does, so that neither side has a heap of its own.
+// layer's heap settings and its window's driver settings (no rasterizer threads), as the layer's
+// side does, so that neither side has a heap or a driver setup of its own.
 #pragma once
 
 #include <SDL.h>
 #include <kvr_d3d9_host.h>
+#include <kvr_win32_host.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,7 @@ struct SdlPeer {
       error = SDL_GetError();
       return;
     }
+    KvrPrepareDeviceWindow();
     window = SDL_CreateWindow("sdl bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) {

@@ -39,7 +39,7 @@ struct Vertex {
 SDL_Window* MakeWindow(int w, int h) {
   if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   SDL_InitSubSystem(SDL_INIT_VIDEO);
-  KvrRequestWindowBuffers();
+  KvrPrepareDeviceWindow();
   return SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 

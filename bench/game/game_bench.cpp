@@ -17,6 +17,11 @@
 // time up to then, the loading of its libraries before main included), frames_to_peak and
 // peak_rss_mb. On a machine shared with other work the wall time follows the load; the CPU time
 // shows the work. Run by hand from anywhere: SDL_VIDEODRIVER=offscreen build/bench/game_bench
+//
+// Each side runs in a process of its own: first the game as it ships (Mesa's software rasterizer
+// on the drawing thread), then its peer with the driver's own rasterizer threads
+// (LP_NUM_THREADS=<cores>), whose lines carry the prefix "peer_"; a last line gives the ratios
+// shipped/peer of the menu's and Play's mean frame and CPU time.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,9 +31,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IInputFeed.h"
@@ -197,9 +205,47 @@ int Fail(const char* why) {
   return 1;
 }
 
+// Runs this program as one side, passing its lines through (keys prefixed); its figures by key.
+std::map<std::string, double> RunSide(const std::string& environment, const char* prefix) {
+  std::map<std::string, double> figures;
+  const std::string command = "env " + environment + " KVR_GAME_BENCH_SIDE=1 /proc/" + std::to_string(getpid()) + "/exe";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return figures;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string out;
+    for (char* item = std::strtok(line, " \n"); item; item = std::strtok(nullptr, " \n")) {
+      out += std::string(out.empty() ? "" : " ") + prefix + item;
+      if (const char* eq = std::strchr(item, '=')) figures[std::string(item, static_cast<size_t>(eq - item))] = std::atof(eq + 1);
+    }
+    std::printf("%s\n", out.c_str());
+  }
+  if (pclose(pipe) != 0) figures.clear();
+  return figures;
+}
+
+int CompareSides() {
+  const std::string cores = std::to_string(std::max(2u, std::thread::hardware_concurrency()));
+  const std::map<std::string, double> shipped = RunSide("-u LP_NUM_THREADS", "");
+  const std::map<std::string, double> peer = RunSide("LP_NUM_THREADS=" + cores, "peer_");
+  if (shipped.empty() || peer.empty()) return Fail("a side did not finish");
+  std::string ratios;
+  for (const char* key : {"menu_mean_ms", "menu_cpu_ms", "play_peak_mean_ms", "play_peak_cpu_ms"}) {
+    const auto a = shipped.find(key), b = peer.find(key);
+    if (a == shipped.end() || b == peer.end() || b->second <= 0) return Fail("a side lacks its figures");
+    char ratio[96];
+    std::snprintf(ratio, sizeof ratio, "%s%s_ratio=%.2f", ratios.empty() ? "" : " ",
+                  std::string(key, std::strlen(key) - 3).c_str(), a->second / b->second);
+    ratios += ratio;
+  }
+  std::printf("%s\n", ratios.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main() {
+  if (!std::getenv("KVR_GAME_BENCH_SIDE")) return CompareSides();
   g_start = Clock::now();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -116,7 +116,7 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   if (settings.fullScreen == 1 && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0)
     area = display;
   auto createWindow = [&] { return SDL_CreateWindow(caption.c_str(), area.x, area.y, area.w, area.h, flags); };
-  KvrRequestWindowBuffers();
+  KvrPrepareDeviceWindow();
   window_ = createWindow();
   if (!window_) {
     // A display without those buffers: SDL's defaults, and the renderer draws into textures.

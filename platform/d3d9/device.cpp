@@ -119,6 +119,7 @@ HRESULT CDevice::InitGl() {
   const char* rendererName = reinterpret_cast<const char*>(m_gl.GetString(GL_RENDERER));
   m_softwareGl = rendererName && (std::strstr(rendererName, "llvmpipe") || std::strstr(rendererName, "softpipe"));
   KvrD3D9SettleHeapForSoftwareGl(rendererName);
+  if (m_softwareGl) WarnOfRasterizerThreads();
   GLint maxSize = 0;
   m_gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   m_maxTextureSize = std::min<UINT>(kMaxTextureSize, (UINT)std::max(maxSize, 2048));

@@ -296,4 +296,7 @@ class CDevice final : public IDirect3DDevice9 {
   GLenum m_boundTargets[kSamplers] = {};
 };
 
+// On Mesa's software rasterizer: warns once if the driver draws on threads of its own.
+void WarnOfRasterizerThreads();
+
 }  // namespace kvr_d3d9

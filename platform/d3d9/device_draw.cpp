@@ -347,8 +347,9 @@ void CDevice::DrawSequential(GLenum mode, UINT first, UINT count) {
   }
 }
 
-// The software rasterizer draws only what was flushed, so a flush every few thousand triangles
-// lets its threads draw while the next draws are set up, instead of all at the frame's end.
+// The software rasterizer draws only what was flushed: a flush every few thousand triangles keeps
+// its scenes small and, where the driver runs rasterizer threads of its own (LP_NUM_THREADS set),
+// lets them draw while the next draws are set up, instead of all at the frame's end.
 void CDevice::CountForFlush(uint64_t primitives) {
   if (!m_softwareGl) return;
   m_unflushedTriangles += primitives;

@@ -1,9 +1,11 @@
 // Window handles over the core's SDL window: the style word is stored, WS_POPUP makes the
-// window borderless, and SetWindowPos without SWP_NOSIZE resizes its client area. The GL buffers
-// asked for a device's window are set here too, before the window is made.
+// window borderless, and SetWindowPos without SWP_NOSIZE resizes its client area. What a device's
+// window asks of the GL driver is set here too, before the window is made.
 #include <kvr_win32_host.h>
 
 #include <SDL.h>
+
+#include <cstdlib>
 
 struct HWND__ {
   SDL_Window* window;
@@ -16,7 +18,13 @@ extern "C" void KvrDestroyWindowHandle(HWND window) { delete window; }
 
 extern "C" SDL_Window* KvrGetSDLWindow(HWND window) { return window ? window->window : nullptr; }
 
-extern "C" void KvrRequestWindowBuffers(void) {
+extern "C" void KvrPrepareDeviceWindow(void) {
+  // Mesa's software rasterizer signals a fence from its own threads under the fence's mutex,
+  // while the drawing thread sees it signalled without that mutex and frees it: the signaller's
+  // unlock then writes into freed memory, and the program crashes now and then. With no
+  // rasterizer threads every fence is signalled on the thread that draws. Only that driver reads
+  // the variable, and only when the first GL window is made; a value already set is kept.
+  setenv("LP_NUM_THREADS", "0", 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -12,7 +12,7 @@ void GlDevice::SetUp() {
   // Headless machines draw on Mesa's software GL through SDL's offscreen driver.
   if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  KvrRequestWindowBuffers();
+  KvrPrepareDeviceWindow();
   m_window = SDL_CreateWindow("d3d9 conformance", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   ASSERT_NE(m_window, nullptr) << SDL_GetError();
   m_hwnd = KvrCreateWindowHandle(m_window, WS_OVERLAPPEDWINDOW);

@@ -9,7 +9,7 @@ void GlDevice::SetUp() {
   // Headless machines draw on Mesa's software GL through SDL's offscreen driver.
   if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  KvrRequestWindowBuffers();
+  KvrPrepareDeviceWindow();
   window_ = SDL_CreateWindow("d3dx9", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   ASSERT_NE(window_, nullptr) << SDL_GetError();
   hwnd_ = KvrCreateWindowHandle(window_, WS_OVERLAPPEDWINDOW);
