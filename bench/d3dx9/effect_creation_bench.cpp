@@ -96,7 +96,6 @@ struct Include final : ID3DXInclude {
 
 // Whole creation on the GL device, cold (no cached program), then one draw per pass (GL link).
 void BM_CreateOnDeviceAndLink(benchmark::State& state) {
-  setenv("KVR_D3DX9_NO_SHADER_CACHE", "1", 1);  // cold creation: nothing from an earlier process either
   if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return state.SkipWithError("no video");
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <kvr_win32_host.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -42,6 +43,12 @@ CEngine* CEngine::Get() {
 
 CEngine::CEngine()
     : fileSystem_(&logger_), core_(&logger_, &fileSystem_), host_(&logger_, &fileSystem_, &dispatcher_, &core_) {
+  // Past a file size limit (ulimit -f) a write then fails with EFBIG instead of SIGXFSZ killing
+  // the process: the log, a screenshot or a recording reports the failure, and a screenshot or a
+  // recording removes what it cut. A handler the program set itself is kept.
+  struct sigaction current {};
+  if (sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
+    signal(SIGXFSZ, SIG_IGN);
   core_.SetHost(&host_);
 }
 

@@ -426,19 +426,24 @@ TEST_F(GameRun, FailedWritesOfTheScreenshotTheLogAndTheRecordingsAreReported) {
   EXPECT_EQ(count("audio: writing /dev/full failed"), 2) << err;  // the music's and the mix's
 }
 
-// A screenshot or recording that cannot be written whole leaves no file behind: with every file
-// stopped at 4 KiB (writes past it fail as on a full disk; SIGXFSZ ignored), neither the shot nor
-// the two recordings remain, and the game runs on.
+// A screenshot or recording that cannot be written whole leaves no file behind: under a file size
+// limit of 4 KiB (ulimit -f 4, SIGXFSZ at its default, as a player's shell has it) the game is
+// not killed, a write past the limit fails as on a full disk and is reported, neither the shot
+// nor the two recordings remain, and the game runs on to its end.
 TEST_F(GameRun, AScreenshotOrRecordingThatCannotBeWrittenWholeIsRemoved) {
   UseData(game_test::kBin + "/data.zip");
   Script(kSkipIntro);
   const std::string shot = Shot(10), music = dir + "/music.wav", mix = dir + "/mix.wav";
-  const std::string game = executable;
-  executable = dir + "/limited.sh";
-  game_test::WriteFile(executable, "#!/bin/bash\ntrap '' XFSZ\nulimit -f 4\nexec '" + game + "'\n");
-  ASSERT_EQ(chmod(executable.c_str(), 0755), 0);
-  ASSERT_EQ(Run(60, {"KVR_FRAME_MS=10", "KVR_WAVE_OUT_FILE=" + music, "KVR_AUDIO_OUT_FILE=" + mix}), 0);
+  fileSizeLimit = 4096;
+  const int status = Run(60, {"KVR_FRAME_MS=10", "KVR_WAVE_OUT_FILE=" + music, "KVR_AUDIO_OUT_FILE=" + mix});
+  EXPECT_LT(status, 128) << "killed by signal " << status - 128 << (status == 128 + SIGXFSZ ? " (SIGXFSZ)" : "");
+  EXPECT_EQ(status, 0);
   for (const std::string& path : {shot, music, mix}) EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " remains";
+  // Each was really attempted, and its failure reported (the log and stderr stay under the limit).
+  EXPECT_NE(Log().find("KVR_SCREENSHOT: " + shot + " not written"), std::string::npos) << Log();
+  for (const std::string& path : {music, mix})
+    EXPECT_NE(Stderr().find("audio: writing " + path + " failed; the recording is removed"), std::string::npos)
+        << Stderr();
 }
 
 // Started from another folder, the game finds its data beside its executable: the menu is drawn

@@ -127,6 +127,12 @@ class GameRun : public testing::Test {
     if (child == 0) {
       if (chdir(WorkingFolder().c_str()) != 0) _exit(126);
       std::freopen((dir + "/stderr.txt").c_str(), "w", stderr);
+      if (fileSizeLimit > 0) {
+        // A real limit, with SIGXFSZ as a player's shell leaves it (an ignored signal would be
+        // inherited from the test's own starter).
+        const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+        if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      }
       char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
       execve(executable.c_str(), argv, envp.data());
       _exit(127);
@@ -163,7 +169,8 @@ class GameRun : public testing::Test {
   std::string executable = kGame;
   std::string workingFolder;
   std::string shots;
-  long peakRssKb = 0;  // the last run's peak resident memory
+  long fileSizeLimit = 0;  // bytes: no file the game writes grows past it (ulimit -f); 0 for none
+  long peakRssKb = 0;      // the last run's peak resident memory
 };
 
 // The menu window's top left as the player sees it before the events of the k-th menu update

@@ -1,14 +1,21 @@
 // Playback as it is heard: XmPlaySong on the real wave-output layer (SDL's dummy driver in CI),
 // recorded through KVR_WAVE_OUT_FILE and compared with the offline render.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "wav_file.h"
 #include "xm_songs.h"
 #include "xm_test_files.h"
+
+extern char** environ;
 
 namespace {
 
@@ -117,6 +124,45 @@ TEST(XmPlayback, PanningZeroIsHeardOnTheLeftAndFullOnTheRight) {
     EXPECT_GT(loud, 7 * rowFrames) << (half ? "right" : "left");
     EXPECT_EQ(leaked, 0u) << (half ? "the right note in the left channel" : "the left note in the right channel");
   }
+}
+
+// xmplay recording through KVR_WAVE_OUT_FILE under a file size limit of 4 KiB (ulimit -f 4, with
+// SIGXFSZ at its default, as a player's shell has it): the write past the limit fails instead of
+// killing xmplay, the cut recording is removed, and the song plays to its end.
+TEST(XmPlayback, XmplayUnderAFileSizeLimitIsNotKilledAndLeavesNoCutRecording) {
+  const std::string song = SaveModule("menu.xm", xmw::MenuSong());
+  const std::string recording = TestFolder() + "/xmplay_limited.wav";
+  std::remove(recording.c_str());
+  std::vector<std::string> env = {"KVR_WAVE_OUT_FILE=" + recording};
+  for (char** entry = environ; *entry; ++entry)
+    if (std::string(*entry).rfind("KVR_WAVE_OUT_FILE=", 0) != 0) env.push_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = KVR_XMPLAY, seconds = "--seconds", one = "1";
+  char* argv[] = {program.data(), const_cast<char*>(song.c_str()), seconds.data(), one.data(), nullptr};
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "xmplay did not end within 30 s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_NE(access(recording.c_str(), F_OK), 0) << recording << " remains";
 }
 
 TEST(XmPlayback, RefusesANullSong) {

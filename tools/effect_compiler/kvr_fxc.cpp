@@ -11,6 +11,7 @@
 #include "effect/effect_parser.h"
 #include "effect/hlsl_compiler.h"
 #include "effect/preprocessor.h"
+#include "file_size_limit.h"
 
 #include <cstdio>
 #include <fstream>
@@ -124,6 +125,7 @@ bool ExpandIncludes(const std::vector<std::string>& dirs, const std::string& tex
 }  // namespace
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   std::vector<std::pair<std::string, std::string>> macros;
   std::vector<std::string> dirs;
   std::string file;
@@ -178,7 +180,10 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(output, std::ios::binary);
     out << expanded;
-    return out ? 0 : 1;
+    out.close();  // the last bytes are written here, and may fail
+    if (out) return 0;
+    std::fprintf(stderr, "kvr_fxc: cannot write %s\n", output.c_str());
+    return 1;
   }
 
   std::list<std::string> loaded;  // stable storage for the included texts

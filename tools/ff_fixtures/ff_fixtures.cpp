@@ -151,6 +151,7 @@ std::string ReadFile(const std::string& path) {
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();  // the last bytes are written here, and may fail
   return static_cast<bool>(out);
 }
 

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "ff_fixtures.h"
+#include "file_size_limit.h"
 
 using namespace ff_fixtures;
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   if (argc != 2) {
     std::fprintf(stderr, "usage: ff_fixtures <corpus dir>\n");
     return 2;

@@ -1,6 +1,7 @@
 // glowgen: writes the game's six glow effect files (shapes drawn procedurally, PNG-encoded), or
 // the volume test effect of the scene demo.
 //   glowgen --out DIR | --volume FILE
+#include "file_size_limit.h"
 #include "game_effects.h"
 #include "png_image.h"
 #include "volume_effect.h"
@@ -12,6 +13,7 @@
 #include <system_error>
 
 int main(int argc, char** argv) {
+    kvr_tools::FailWritesPastTheFileSizeLimit();
     std::string out = ".", volume;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--out") && i + 1 < argc) {

@@ -5,6 +5,7 @@
 // The contact sheet shows every K-th update (800x600 screen, one 200x150 tile an update).
 #include "contact_sheet.h"
 #include "effect_run.h"
+#include "file_size_limit.h"
 #include "memory_stream.h"
 #include "png_image.h"
 
@@ -17,6 +18,7 @@
 using namespace GlowTools;
 
 int main(int argc, char** argv) {
+    kvr_tools::FailWritesPastTheFileSizeLimit();
     if (argc < 2) {
         fprintf(stderr, "usage: glowsim FILE [--speed S] [--updates N] [--x X] [--y Y] [--scale K] [--emitter NAME] "
                         "[--png SHEET.png] [--every K] [--quiet]\n");

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "file_size_limit.h"
 #include "kft_font.h"
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   std::string fontPath, outPath;
   int size = 0;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "file_size_limit.h"
 #include "kscgen.h"
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   std::string out, damage, sky;
   long boxes = 0;
   for (int i = 1; i + 1 < argc; i += 2) {

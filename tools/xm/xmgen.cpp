@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "file_size_limit.h"
 #include "xm_corpus.h"
 #include "xm_songs.h"
 
@@ -13,17 +14,16 @@ namespace {
 
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "xmgen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) == 0 && written) return true;
+  std::fprintf(stderr, "xmgen: cannot write %s\n", path.c_str());
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
   if (argc != 2 && !corpus) {
     std::fprintf(stderr, "usage: xmgen <folder>          the game's songs\n"

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_size_limit.h"
 #include "xm_player.h"
 #include "xm_song.h"
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   const char* path = nullptr;
   double seconds = 10;
   for (int i = 1; i < argc; ++i) {

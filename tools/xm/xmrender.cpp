@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "file_size_limit.h"
 #include "wav_file.h"
 #include "xm_player.h"
 #include "xm_song.h"
 
 int main(int argc, char** argv) {
+  kvr_tools::FailWritesPastTheFileSizeLimit();
   std::string in, out;
   double seconds = 20;
   bool quiet = false;

@@ -1,11 +1,11 @@
 // Effect creation: preprocess, parse, join the pool, compile every shader object (programs are
-// cached in memory, and on disk between processes (shader_cache.h), by their preprocessed source,
-// entry, profile and arguments, so by macro set too), create the device shaders.
+// cached in memory by their preprocessed source, entry, profile and arguments, so by macro set
+// too), create the device shaders.
 #include "buffer.h"
 #include "effect/effect.h"
 #include "effect/effect_parser.h"
+#include "effect/leftover_folder.h"
 #include "effect/preprocessor.h"
-#include "effect/shader_cache.h"
 
 #include <windows.h>
 
@@ -51,12 +51,10 @@ bool CompileCached(const EffectDesc& desc, const ShaderObject& shader, const Pre
     }
   }
   std::string local;
-  const bool fromDisk = LoadCachedShader(key, out);
-  const bool ok = fromDisk || CompileShaderObject(desc, shader, pp, out, &local);
+  bool ok = CompileShaderObject(desc, shader, pp, out, &local);
   *messages += local;
   // Programs with warnings are compiled again so that every creation reports them.
   if (ok && local.empty()) {
-    if (!fromDisk) StoreCachedShader(key, *out);
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().emplace(std::move(key), *out);
   }
@@ -90,6 +88,7 @@ extern "C" HRESULT D3DXCreateEffect(IDirect3DDevice9* device, LPCVOID data, UINT
                                     ID3DXInclude* include, DWORD, ID3DXEffectPool* pool, ID3DXEffect** effect,
                                     ID3DXBuffer** errors) {
   using namespace kvr::dx;
+  RemoveLeftoverFolder();
   if (errors) *errors = nullptr;
   if (!device || !data || !effect) return D3DERR_INVALIDCALL;
   *effect = nullptr;
