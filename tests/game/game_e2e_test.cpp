@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -541,8 +542,9 @@ TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
 }
 
-// data.zip missing, empty, cut in half or with bytes flipped through its entries: the log names the
-// archive and the reason in one error line, and the game runs its frames and ends as usual.
+// data.zip missing, empty or cut in half: the log names the archive and the reason in one error
+// line. With bytes flipped through its entries the archive opens: each entry that cannot be read is
+// named with the archive in a line of its own. Either way the game runs its frames and ends as usual.
 TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
   const std::string whole = game_test::ReadFile(game_test::kBin + "/data.zip");
   ASSERT_GT(whole.size(), 1000u);
@@ -552,7 +554,7 @@ TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
     const char* what;
     bool written;
     std::string bytes;
-    const char* reason;  // null: depends on what the flipped bytes hit
+    const char* reason;  // null: the archive opens, entries are damaged
   };
   const Case cases[] = {
       {"missing", false, "", "not found."},
@@ -568,14 +570,24 @@ TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
     if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
     EXPECT_EQ(Run(60, {}, 60), 0);
     const std::string log = Log();
+    EXPECT_NE(log.find(kLogFreed), std::string::npos);
     const std::string prefix = "Cannot open archive \"data.zip\": ";
     const size_t at = log.find(prefix);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << log.substr(at, 200);
+      std::map<std::string, int> entries;
+      std::istringstream lines(log);
+      const std::regex entry("\\[error\\] Cannot read entry \"([^\"]+)\" of archive \"data\\.zip\": damaged \\(.+\\)\\.");
+      std::smatch match;
+      for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, match, entry)) ++entries[match[1]];
+      EXPECT_FALSE(entries.empty()) << log.substr(0, 2000);
+      for (const auto& [name, count] : entries) EXPECT_EQ(count, 1) << name;
+      continue;
+    }
     ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
     EXPECT_EQ(log.find(prefix, at + 1), std::string::npos) << "named more than once";
-    const std::string line = log.substr(at, log.find('\n', at) - at);
-    if (c.reason != nullptr) EXPECT_EQ(line, prefix + c.reason);
-    else EXPECT_NE(line.find("damaged"), std::string::npos) << line;
-    EXPECT_NE(log.find(kLogFreed), std::string::npos);
+    EXPECT_EQ(log.substr(at, log.find('\n', at) - at), prefix + c.reason);
   }
 }
 
