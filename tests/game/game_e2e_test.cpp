@@ -376,7 +376,8 @@ TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
 
 // The game cannot run without any of its plugins: missing or not a library, the run ends with
 // code 1 and a fatal entry that names the plugin and what the game needs it for, as it does
-// without a renderer.
+// without a renderer. The game asks for nothing after it: the fatal entry is followed only by the
+// game's last line.
 TEST_F(GameRun, AMissingOrBrokenPluginEndsTheGameWithCode1) {
   UseData();
   const struct {
@@ -390,19 +391,41 @@ TEST_F(GameRun, AMissingOrBrokenPluginEndsTheGameWithCode1) {
       {"libKVR_Input.so", "[fatal] Game: the input plugin is missing; the game cannot run: without keyboard and mouse "
                           "it can be neither played nor quit."},
   };
+  const auto expectEndAt = [this](const std::string& entry) {
+    const std::string log = Log();
+    const size_t at = log.find(entry + "\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.substr(at + entry.size() + 1), "[notice] " + std::string(kLogFreed) + "\n");
+  };
   for (const auto& p : plugins) {
     SCOPED_TRACE(p.file);
     const std::string plugin = dir + "/" + p.file;
     std::remove(plugin.c_str());
     EXPECT_EQ(Run(5), 1) << "missing";
-    EXPECT_NE(Log().find(p.entry), std::string::npos) << Log();
+    expectEndAt(p.entry);
     EXPECT_NE(Log().find("[minor] Core: plugin not loaded."), std::string::npos);
     game_test::WriteFile(plugin, "not a library");
     EXPECT_EQ(Run(5), 1) << "not a library";
-    EXPECT_NE(Log().find(p.entry), std::string::npos);
+    expectEndAt(p.entry);
     std::remove(plugin.c_str());
     ASSERT_EQ(symlink((game_test::kBin + "/" + p.file).c_str(), plugin.c_str()), 0);
   }
+
+  // The scenes plugin copied over the input plugin: the copy's file is named, and the genuine
+  // scenes plugin loads from its own.
+  const std::string input = dir + "/libKVR_Input.so";
+  std::remove(input.c_str());
+  ASSERT_EQ(std::system(("cp '" + game_test::kBin + "/libKVR_Scenes.so' '" + input + "'").c_str()), 0);
+  EXPECT_EQ(Run(5), 1) << "scenes plugin as the input plugin";
+  const std::string log = Log();
+  EXPECT_NE(log.find("[minor] Core: plugin of kind 4 where the input plugin (kind 2) belongs.\n  file: " + input + "\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("libKVR_Scenes.so"), std::string::npos) << log;
+  expectEndAt(plugins[2].entry);
+  std::remove(input.c_str());
+  ASSERT_EQ(symlink((game_test::kBin + "/libKVR_Input.so").c_str(), input.c_str()), 0);
+
   EXPECT_EQ(Run(5), 0) << "every plugin back";
 }
 
