@@ -8,7 +8,8 @@
 // the Direct3D 9 layer's Present keeps at most two frames queued, as a swap chain does, so over a
 // state every frame's drawing lies inside the counted time but the last two. The first
 // frame is finished whole (glFinish) before start-up ends. The game runs in a temporary folder
-// holding links to the data, so nothing is written into the build's output folder.
+// holding links to the data, so nothing is written into the build's output folder; the folder is
+// removed at the end of the run.
 //
 // Output, one line of key=value pairs per state: <state>_frames, <state>_mean_ms (wall, over every
 // frame of the state), <state>_p95_ms, <state>_cpu_ms (CPU time of the whole process, every thread,
@@ -184,21 +185,32 @@ double Mean(const std::vector<double>& v) {
   return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
-// A folder of its own with links to what the game reads; removed at exit.
-std::string GameFolder() {
-  namespace fs = std::filesystem;
-  static const std::string dir = [] {
-    const fs::path p = fs::temp_directory_path() / ("kvr_game_bench_" + std::to_string(getpid()));
-    fs::create_directories(p);
-    for (const char* item : {"data.zip", "sound"}) fs::create_symlink(fs::path(KVR_BIN_DIR) / item, p / item);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(GameFolder(), ignored);
-    });
-    return p.string();
-  }();
-  return dir;
-}
+// A folder of its own with links to what the game reads, removed with everything the run left in
+// it when main returns, whether the run ended or failed part way.
+class GameFolder {
+ public:
+  GameFolder() : path_(std::filesystem::temp_directory_path() / ("kvr_game_bench_" + std::to_string(getpid()))) {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);  // one an earlier run of the same pid left
+    std::filesystem::create_directories(path_, error);
+    for (const char* item : {"data.zip", "sound"})
+      if (!error) std::filesystem::create_symlink(std::filesystem::path(KVR_BIN_DIR) / item, path_ / item, error);
+    ready_ = !error;
+  }
+  ~GameFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  bool Ready() const { return ready_; }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  const std::filesystem::path path_;
+  bool ready_;
+};
 
 int Fail(const char* why) {
   std::fprintf(stderr, "game_bench: %s\n", why);
@@ -253,7 +265,8 @@ int main() {
   setenv("KVR_FRAME_MS", "0", 1);
   setenv("KVR_TICK_MS", "33", 1);
   setenv("KVR_PLUGIN_DIR", KVR_BIN_DIR, 1);
-  if (chdir(GameFolder().c_str()) != 0) return Fail("cannot enter a folder for the game");
+  const GameFolder folder;
+  if (!folder.Ready() || chdir(folder.Path().c_str()) != 0) return Fail("cannot set up a folder for the game");
   if (FAILED(GetEngine(&g_engine)) || !g_engine) return Fail("no engine");
   g_engine->SetCallback(ENGINE_CALLBACK_CREATE, OnCreate);
   g_engine->SetCallback(ENGINE_CALLBACK_DESTROY, OnDestroy);

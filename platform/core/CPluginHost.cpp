@@ -7,8 +7,12 @@
 #include "CLogger.h"
 #include "log_text.h"
 
-const char* const CPluginHost::kPluginFiles[4] = {"libKVR_Renderer.so", "libKVR_Input.so", "libKVR_FileFormats.so",
-                                                  "libKVR_Scenes.so"};
+const CPluginHost::Slot CPluginHost::kPluginSlots[4] = {
+    {"libKVR_Renderer.so", PLUGIN_KIND_RENDERER, "the renderer"},
+    {"libKVR_Input.so", PLUGIN_KIND_INPUT, "the input plugin"},
+    {"libKVR_FileFormats.so", PLUGIN_KIND_FILE_FORMATS, "the file formats plugin"},
+    {"libKVR_Scenes.so", PLUGIN_KIND_SCENES, "the scenes plugin"},
+};
 
 namespace {
 
@@ -39,9 +43,9 @@ CPluginHost::Plugin* CPluginHost::FindPlugin(int32_t kind) {
 }
 
 HRESULT CPluginHost::Load(const std::string& folder) {
-  for (const char* file : kPluginFiles) {
-    const bool required = file == kPluginFiles[0];
-    const std::string path = folder + "/" + file;
+  for (const Slot& slot : kPluginSlots) {
+    const bool required = &slot == &kPluginSlots[0];
+    const std::string path = folder + "/" + slot.file;
     if (path.size() >= CFileSystem::kMaxPath) {
       logger_->BeginEntry("Core: plugin path too long.", required ? LOG_FATAL : LOG_MINOR);
       logger_->AddLine(("folder: " + folder.substr(0, 200) + "...").c_str());
@@ -49,7 +53,7 @@ HRESULT CPluginHost::Load(const std::string& folder) {
       if (required) return E_FAIL;
       continue;
     }
-    if (!LoadOne(path, required) && required) return E_FAIL;
+    if (!LoadOne(path, slot, required) && required) return E_FAIL;
     if (required && !renderer_) {
       logger_->BeginEntry("Core: no renderer plugin; the engine cannot start.", LOG_FATAL);
       logger_->AddLine(("file: " + path).c_str());
@@ -60,7 +64,7 @@ HRESULT CPluginHost::Load(const std::string& folder) {
   return S_OK;
 }
 
-bool CPluginHost::LoadOne(const std::string& path, bool required) {
+bool CPluginHost::LoadOne(const std::string& path, const Slot& slot, bool required) {
   const int32_t level = required ? LOG_FATAL : LOG_MINOR;
   auto fail = [&](const std::string& message, const std::string& detail) {
     logger_->BeginEntry(("Core: " + message).c_str(), level);
@@ -83,10 +87,12 @@ bool CPluginHost::LoadOne(const std::string& path, bool required) {
   PluginInfo record{};
   info(&record);
   if (!IsKnownKind(record.kind)) return fail("unknown plugin kind " + std::to_string(record.kind) + ".", "");
-  if (FindPlugin(record.kind))
-    return fail("a plugin of kind " + std::to_string(record.kind) + " is loaded already.", "");
-  if (required && record.kind != PLUGIN_KIND_RENDERER)
-    return fail("plugin of kind " + std::to_string(record.kind) + " where the renderer (kind 1) belongs.", "");
+  // A plugin under another's file name is refused there, so that the blame falls on that file and
+  // the genuine plugin of its kind still loads from its own.
+  if (record.kind != slot.kind)
+    return fail("plugin of kind " + std::to_string(record.kind) + " where " + slot.what + " (kind " +
+                    std::to_string(slot.kind) + ") belongs.",
+                "");
 
   void* object = nullptr;
   const HRESULT created = create(&object);

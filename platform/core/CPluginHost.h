@@ -22,8 +22,14 @@ class CDispatcher;
 
 class CPluginHost {
  public:
-  // The plugin files, in load order.
-  static const char* const kPluginFiles[4];
+  // A plugin file and the kind of plugin it must hold.
+  struct Slot {
+    const char* file;
+    int32_t kind;
+    const char* what;  // "the renderer", "the input plugin", ...
+  };
+  // The plugin files, in load order; the first is required.
+  static const Slot kPluginSlots[4];
 
   CPluginHost(CLogger* logger, CFileSystem* fileSystem, CDispatcher* dispatcher, IUnknown* core);
   ~CPluginHost();
@@ -50,7 +56,7 @@ class CPluginHost {
     IEventSystem* events = nullptr;
   };
 
-  bool LoadOne(const std::string& path, bool required);
+  bool LoadOne(const std::string& path, const Slot& slot, bool required);
   Plugin* FindPlugin(int32_t kind);
   HRESULT PostInit(int32_t kind);  // logs a failure; the scenes plugin's is fatal
 

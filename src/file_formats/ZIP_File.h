@@ -1,7 +1,7 @@
 // One entry of a zip archive, open for reading through a minizip handle of its own on the shared
 // archive. One owner: the first Release closes the entry and the handle and frees the file. Seek
 // only moves the position; the next Read decompresses from there (forward by skipping, backward by
-// reopening the entry). Damaged data fail the read and are reported once per archive.
+// reopening the entry). Damaged data fail the read and are reported once per entry.
 #pragma once
 
 #include <minizip/unzip.h>

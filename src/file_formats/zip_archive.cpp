@@ -10,8 +10,13 @@
 #include "zip_entry_lookup.h"
 
 void ZipFailureLog::Report(const std::string& archive, const std::string& reason) {
-  if (!reported.insert(archive).second) return;
+  if (!reportedArchives.insert(archive).second) return;
   LogError(logger, ("Cannot open archive \"" + archive + "\": " + reason + ".").c_str());
+}
+
+void ZipFailureLog::ReportEntry(const std::string& archive, const std::string& entry, const std::string& reason) {
+  if (!reportedEntries.emplace(archive, entry).second) return;
+  LogError(logger, ("Cannot read entry \"" + entry + "\" of archive \"" + archive + "\": " + reason + ".").c_str());
 }
 
 std::string DamagedReason(int minizipError) {
@@ -121,5 +126,5 @@ void ZipArchive::ReturnHandle(unzFile handle) {
 }
 
 void ZipArchive::ReportDamagedEntry(const char* entry, const std::string& what) const {
-  log_->Report(path_, what + " at entry \"" + entry + "\"");
+  log_->ReportEntry(path_, entry, what);
 }

@@ -11,17 +11,23 @@
 #include <ILogger.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-// The one error line per archive that cannot be read, shared by an archive's cache and its files.
+// One error line per archive that cannot be opened and per entry that cannot be read, shared by
+// an archive's cache and its files.
 struct ZipFailureLog {
   ILogger* logger = nullptr;  // not counted
-  std::unordered_set<std::string> reported;
+  std::unordered_set<std::string> reportedArchives;
+  std::set<std::pair<std::string, std::string>> reportedEntries;  // (archive, entry)
   // Logs "Cannot open archive "<archive>": <reason>." the first time an archive fails.
   void Report(const std::string& archive, const std::string& reason);
+  // Logs "Cannot read entry "<entry>" of archive "<archive>": <reason>." the first time that
+  // entry fails; the archive's other entries may read.
+  void ReportEntry(const std::string& archive, const std::string& entry, const std::string& reason);
 };
 
 // "damaged (minizip error N, what it means)", for the reason of a failure report.
@@ -46,7 +52,7 @@ class ZipArchive {
   unzFile OpenEntry(const unz64_file_pos& entry, const char* name);
   // Takes back a handle of OpenEntry whose current entry is closed.
   void ReturnHandle(unzFile handle);
-  // Reports the archive as damaged at `entry` (once per archive, see ZipFailureLog).
+  // Reports `entry` as damaged (once per entry, see ZipFailureLog).
   void ReportDamagedEntry(const char* entry, const std::string& what) const;
   uint64_t size() const { return static_cast<uint64_t>(status_.st_size); }
 

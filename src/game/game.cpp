@@ -122,7 +122,8 @@ game::game() {
     factory->GetManager2D(&manager2D);
   }
   // Without any of these the game would run on and could not be played (no data, nothing drawn, no
-  // keys): each missing one is named with what the game needs it for, and the run ends, failed.
+  // keys): each missing one is named with what the game needs it for, and the run ends, failed,
+  // before any resource is asked for (each would only add a line of its own to the fatal one).
   if (!factory || !resources)
     CannotRunWithout("the scenes plugin or its resource manager is missing; the game cannot run: it loads and "
                      "draws everything through it.");
@@ -131,6 +132,7 @@ game::game() {
   if (!input)
     CannotRunWithout("the input plugin is missing; the game cannot run: without keyboard and mouse it can be "
                      "neither played nor quit.");
+  if (cannotRun) return;
 
   LoadResources();
 

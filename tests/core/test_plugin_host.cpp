@@ -120,8 +120,8 @@ TEST_F(PluginHostTest, AnEventRaisedInOnePluginReachesEveryPluginUntilClose) {
   ASSERT_EQ(host.Load(kPlugins + "/all"), S_OK);
   ASSERT_EQ(host.Start(nullptr, settings), S_OK);
   std::set<IEventSystem*> systems;
-  for (const char* file : CPluginHost::kPluginFiles) {
-    auto events = StubExport<StubEventSystemFunc>(file, "StubEventSystem");
+  for (const CPluginHost::Slot& slot : CPluginHost::kPluginSlots) {
+    auto events = StubExport<StubEventSystemFunc>(slot.file, "StubEventSystem");
     ASSERT_NE(events, nullptr);
     systems.insert(events());
   }
@@ -195,6 +195,21 @@ TEST_F(PluginHostTest, APluginOfAnotherKindInTheRendererFileFails) {
   const auto lines = capture.Containing("where the renderer (kind 1) belongs");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, LOG_FATAL);
+}
+
+// A scenes plugin under the input plugin's file name: that file is named and refused, and the
+// genuine scenes plugin loads from its own.
+TEST_F(PluginHostTest, APluginOfAnotherKindIsRefusedInTheFileItIsUnder) {
+  setenv("STUB_KIND_2", "4", 1);  // the input stub claims to be a scenes plugin
+  ASSERT_EQ(host.Load(kPlugins + "/all"), S_OK);
+  const auto lines = capture.Containing("Core: plugin of kind 4 where the input plugin (kind 2) belongs.");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, LOG_MINOR);
+  EXPECT_EQ(capture.Containing("file: " + kPlugins + "/all/libKVR_Input.so").size(), 1u);
+  EXPECT_TRUE(capture.Containing("libKVR_Scenes.so").empty());
+  EXPECT_EQ(capture.Containing("Plugin scenes 1 (tests) loaded.").size(), 1u);
+  EXPECT_EQ(host.Find(PLUGIN_KIND_INPUT), nullptr);
+  EXPECT_NE(host.Find(PLUGIN_KIND_SCENES), nullptr);
 }
 
 TEST_F(PluginHostTest, StartFailsWhenTheRendererFailsAndNothingElseStarts) {

@@ -195,9 +195,9 @@ struct DamageCase {
 TEST_F(ZipTest, DamagedEntriesFailTheirReadsAndAreReportedOnce) {
   const std::string data = Pattern(5000);
   const DamageCase cases[] = {
-      {ZipDamage::kWrongCrc, S_OK, "damaged (minizip error -105, CRC mismatch) at entry \"a.bin\""},
-      {ZipDamage::kBadDeflate, S_OK, "damaged (minizip error -3, bad compressed data) at entry \"a.bin\""},
-      {ZipDamage::kLongerThanData, S_OK, "damaged (data end before the entry's size) at entry \"a.bin\""},
+      {ZipDamage::kWrongCrc, S_OK, "damaged (minizip error -105, CRC mismatch)"},
+      {ZipDamage::kBadDeflate, S_OK, "damaged (minizip error -3, bad compressed data)"},
+      {ZipDamage::kLongerThanData, S_OK, "damaged (data end before the entry's size)"},
       {ZipDamage::kEncryptedFlag, S_FALSE, nullptr},  // not damage: never decrypted, never reported
   };
   int n = 0;
@@ -224,10 +224,42 @@ TEST_F(ZipTest, DamagedEntriesFailTheirReadsAndAreReportedOnce) {
     if (c.what == nullptr) {
       EXPECT_TRUE(logger.records.empty());
     } else {
-      const std::vector<LogRecord> expected = {{"Cannot open archive \"" + archive + "\": " + c.what + ".", LOG_ERROR}};
+      const std::vector<LogRecord> expected = {
+          {"Cannot read entry \"a.bin\" of archive \"" + archive + "\": " + c.what + ".", LOG_ERROR}};
       EXPECT_EQ(logger.records, expected);
     }
   }
+}
+
+// In an archive that opens, each damaged entry is named once with the archive, and the entries
+// around it read whole.
+TEST_F(ZipTest, EachDamagedEntryIsNamedAndTheOthersRead) {
+  const std::string archive = dir.Path("some_damaged.zip");
+  ASSERT_TRUE(WriteZip(archive, {{"first.bin", "first entry's data", false},
+                                 {"bad1.bin", "bad entry one", false},
+                                 {"good.bin", "good entry", false},
+                                 {"bad2.bin", "bad entry two", false}}));
+  std::string bytes = ReadFile(archive);
+  for (const char* data : {"bad entry one", "bad entry two"}) bytes[bytes.find(data)] ^= 0x20;  // stored: CRC fails
+  ASSERT_TRUE(WriteFile(archive, bytes));
+  const std::pair<const char*, std::string> reads[] = {
+      {"first.bin", "first entry's data"}, {"bad1.bin", ""},   {"good.bin", "good entry"},
+      {"bad2.bin", ""},                    {"bad1.bin", ""},   {"first.bin", "first entry's data"},
+  };
+  for (const auto& [entry, data] : reads) {
+    SCOPED_TRACE(entry);
+    IFile* file = Open(archive + ";" + entry);
+    ASSERT_EQ(file->IsOpen(), S_OK);
+    HRESULT last = E_UNEXPECTED;
+    const std::string read = ReadAll(file, 64, &last);
+    EXPECT_EQ(last, data.empty() ? E_FAIL : S_OK);
+    EXPECT_EQ(read, data);
+    file->Release();
+  }
+  const std::string damaged = "\" of archive \"" + archive + "\": damaged (minizip error -105, CRC mismatch).";
+  const std::vector<LogRecord> expected = {{"Cannot read entry \"bad1.bin" + damaged, LOG_ERROR},
+                                           {"Cannot read entry \"bad2.bin" + damaged, LOG_ERROR}};
+  EXPECT_EQ(logger.records, expected);
 }
 
 // An archive missing, empty, cut in half or with flipped bytes: no entry opens, no crash, and one

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -375,7 +376,8 @@ TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
 
 // The game cannot run without any of its plugins: missing or not a library, the run ends with
 // code 1 and a fatal entry that names the plugin and what the game needs it for, as it does
-// without a renderer.
+// without a renderer. The game asks for nothing after it: the fatal entry is followed only by the
+// game's last line.
 TEST_F(GameRun, AMissingOrBrokenPluginEndsTheGameWithCode1) {
   UseData();
   const struct {
@@ -389,19 +391,41 @@ TEST_F(GameRun, AMissingOrBrokenPluginEndsTheGameWithCode1) {
       {"libKVR_Input.so", "[fatal] Game: the input plugin is missing; the game cannot run: without keyboard and mouse "
                           "it can be neither played nor quit."},
   };
+  const auto expectEndAt = [this](const std::string& entry) {
+    const std::string log = Log();
+    const size_t at = log.find(entry + "\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.substr(at + entry.size() + 1), "[notice] " + std::string(kLogFreed) + "\n");
+  };
   for (const auto& p : plugins) {
     SCOPED_TRACE(p.file);
     const std::string plugin = dir + "/" + p.file;
     std::remove(plugin.c_str());
     EXPECT_EQ(Run(5), 1) << "missing";
-    EXPECT_NE(Log().find(p.entry), std::string::npos) << Log();
+    expectEndAt(p.entry);
     EXPECT_NE(Log().find("[minor] Core: plugin not loaded."), std::string::npos);
     game_test::WriteFile(plugin, "not a library");
     EXPECT_EQ(Run(5), 1) << "not a library";
-    EXPECT_NE(Log().find(p.entry), std::string::npos);
+    expectEndAt(p.entry);
     std::remove(plugin.c_str());
     ASSERT_EQ(symlink((game_test::kBin + "/" + p.file).c_str(), plugin.c_str()), 0);
   }
+
+  // The scenes plugin copied over the input plugin: the copy's file is named, and the genuine
+  // scenes plugin loads from its own.
+  const std::string input = dir + "/libKVR_Input.so";
+  std::remove(input.c_str());
+  ASSERT_EQ(std::system(("cp '" + game_test::kBin + "/libKVR_Scenes.so' '" + input + "'").c_str()), 0);
+  EXPECT_EQ(Run(5), 1) << "scenes plugin as the input plugin";
+  const std::string log = Log();
+  EXPECT_NE(log.find("[minor] Core: plugin of kind 4 where the input plugin (kind 2) belongs.\n  file: " + input + "\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("libKVR_Scenes.so"), std::string::npos) << log;
+  expectEndAt(plugins[2].entry);
+  std::remove(input.c_str());
+  ASSERT_EQ(symlink((game_test::kBin + "/libKVR_Input.so").c_str(), input.c_str()), 0);
+
   EXPECT_EQ(Run(5), 0) << "every plugin back";
 }
 
@@ -546,8 +570,9 @@ TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
 }
 
-// data.zip missing, empty, cut in half or with bytes flipped through its entries: the log names the
-// archive and the reason in one error line, and the game runs its frames and ends as usual.
+// data.zip missing, empty or cut in half: the log names the archive and the reason in one error
+// line. With bytes flipped through its entries the archive opens: each entry that cannot be read is
+// named with the archive in a line of its own. Either way the game runs its frames and ends as usual.
 TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
   const std::string whole = game_test::ReadFile(game_test::kBin + "/data.zip");
   ASSERT_GT(whole.size(), 1000u);
@@ -557,7 +582,7 @@ TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
     const char* what;
     bool written;
     std::string bytes;
-    const char* reason;  // null: depends on what the flipped bytes hit
+    const char* reason;  // null: the archive opens, entries are damaged
   };
   const Case cases[] = {
       {"missing", false, "", "not found."},
@@ -573,14 +598,24 @@ TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
     if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
     EXPECT_EQ(Run(60, {}, 60), 0);
     const std::string log = Log();
+    EXPECT_NE(log.find(kLogFreed), std::string::npos);
     const std::string prefix = "Cannot open archive \"data.zip\": ";
     const size_t at = log.find(prefix);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << log.substr(at, 200);
+      std::map<std::string, int> entries;
+      std::istringstream lines(log);
+      const std::regex entry("\\[error\\] Cannot read entry \"([^\"]+)\" of archive \"data\\.zip\": damaged \\(.+\\)\\.");
+      std::smatch match;
+      for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, match, entry)) ++entries[match[1]];
+      EXPECT_FALSE(entries.empty()) << log.substr(0, 2000);
+      for (const auto& [name, count] : entries) EXPECT_EQ(count, 1) << name;
+      continue;
+    }
     ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
     EXPECT_EQ(log.find(prefix, at + 1), std::string::npos) << "named more than once";
-    const std::string line = log.substr(at, log.find('\n', at) - at);
-    if (c.reason != nullptr) EXPECT_EQ(line, prefix + c.reason);
-    else EXPECT_NE(line.find("damaged"), std::string::npos) << line;
-    EXPECT_NE(log.find(kLogFreed), std::string::npos);
+    EXPECT_EQ(log.substr(at, log.find('\n', at) - at), prefix + c.reason);
   }
 }
 

@@ -118,6 +118,11 @@ TEST_F(KscTest, DamagedFiles) {
       {"inf", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "inf"; }, {corrupted}, E_FAIL, {"a"}},
       {"hex float", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "0x1p3"; }, {corrupted}, E_FAIL, {"a"}},
       {"1e39", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "1e39"; }, {corrupted}, E_FAIL, {"a"}},
+      // A number token ends at 64 characters; a longer one is refused, not split into two.
+      {"64-character number", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "1." + std::string(62, '0'); },
+       {}, S_OK, {"a", "b", "c"}},
+      {"65-character number", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "1." + std::string(63, '0'); },
+       {corrupted}, E_FAIL, {"a"}},
       {"bare exponent", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "1e"; }, {corrupted}, E_FAIL, {"a"}},
       {"decimal forms", [](kscgen::Options& o) { o.badNumberAt = 1, o.badNumber = "-.5E+1"; }, {}, S_OK,
        {"a", "b", "c"}},

@@ -79,7 +79,10 @@ void KSCReader::SkipRestOfLine() {
 bool KSCReader::NextToken(std::string& token) {
   token.clear();
   while (position_ < size_ && IsSpace(data_[position_])) ++position_;
-  while (position_ < size_ && !IsSpace(data_[position_]) && token.size() < 64) token.push_back(data_[position_++]);
+  while (position_ < size_ && !IsSpace(data_[position_])) {
+    if (token.size() == kMaxToken) return false;
+    token.push_back(data_[position_++]);
+  }
   return !token.empty();
 }
 

@@ -1,9 +1,10 @@
 // KSCLoader: fills a scene manager from a KSC scene text file read through the core's file
 // system. The file is hostile input: it is read whole into a buffer of its stated size (no
 // terminator assumed), lines end at LF with the CR kept and hold at most 63 characters, numbers
-// are whitespace-separated tokens, and any read failure inside an entity ends the load with the
-// "corruped" warning before a node is made from values never read. Progress goes to the core's
-// status line; between entities the loader yields its time slice.
+// are whitespace-separated tokens of at most 64 characters, and any read failure inside an
+// entity ends the load with the "corruped" warning before a node is made from values never
+// read. Progress goes to the core's status line; between entities the loader yields its time
+// slice.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +31,11 @@ class KSCReader {
   bool ReadUnsigned(uint32_t& value);
 
   static constexpr size_t kMaxLine = 63;
+  static constexpr size_t kMaxToken = 64;
 
  private:
-  // The next whitespace-separated token, or false at the end of the text.
+  // The next whitespace-separated token; false at the end of the text and for a token of more
+  // than kMaxToken characters, which no number needs (its tail is never read as the next one).
   bool NextToken(std::string& token);
 
   const char* data_;
