@@ -44,12 +44,14 @@ const std::string& Folder() {
     auto p = std::filesystem::temp_directory_path() / ("kvr_xm_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
     for (const Song& song : kSongs) xmw::WriteFile(song.make(), (p / (std::string(song.name) + ".xm")).string());
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(Folder(), ignored);
-    });
     return p.string();
   }();
+  // Registered once `dir` is made, so that it runs before `dir` is destroyed.
+  static const bool removedAtExit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+  }) == 0;
+  (void)removedAtExit;
   return dir;
 }
 
