@@ -308,11 +308,19 @@ void game::DrawText(const char* text, int x, int y, const uint8_t colour[3], uin
 }
 
 void game::DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale) {
-  uint8_t halo[3];
-  HaloColour(colour, alpha, halo);
-  for (int dy = -kHaloWidth; dy <= kHaloWidth; dy += kHaloWidth)
-    for (int dx = -kHaloWidth; dx <= kHaloWidth; dx += kHaloWidth)
-      if (dx != 0 || dy != 0) DrawText(text, x + dx, y + dy, halo, 255, scale, 0.0f);
+  uint8_t halo[3], under[3];
+  HaloColour(colour, alpha, halo, under);
+  // Copies of the text in the eight directions, at half the halo's width (3 px either way) and at
+  // its whole width (diagonals rounded to whole pixels), then the one right beneath the glyphs.
+  const int inner = kHaloWidth / 2, outer = kHaloWidth, diagonal = Trunc(kHaloWidth / std::sqrt(2.0) + 0.5);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      const int far = dx != 0 && dy != 0 ? diagonal : outer;
+      DrawText(text, x + inner * dx, y + inner * dy, halo, 255, scale, 0.0f);
+      DrawText(text, x + far * dx, y + far * dy, halo, 255, scale, 0.0f);
+    }
+  DrawText(text, x, y, under, 255, scale, 0.0f);
   DrawText(text, x, y, colour, alpha, scale, 0.0f);
 }
 

@@ -26,28 +26,35 @@ inline double Luminance(const double rgb[3]) {
   return sum;
 }
 
-// The halo drawn under a text of changing colour: black or white, whichever the text as drawn
-// (`colour` at `alpha` over the halo) stands out from more. No tile or tint is ever far enough
-// from every phase of such a text; its own halo always is.
-inline void HaloColour(const uint8_t colour[3], uint8_t alpha, uint8_t halo[3]) {
-  halo[0] = halo[1] = halo[2] = 0;
+// The halo drawn under a text of changing colour, black or white: `halo` around the glyphs and
+// `under` right beneath them, where a translucent text lets it show through. Of the four pairs, the
+// one the text as drawn (`colour` at `alpha` over `under`) stands out from `halo` the most: for a
+// translucent text the halo's opposite under the glyphs, which moves the text away from its halo;
+// for an opaque one, which hides what lies beneath it, the halo's own colour. No tile or tint is
+// ever far enough from every phase of such a text; its own halo always is.
+inline void HaloColour(const uint8_t colour[3], uint8_t alpha, uint8_t halo[3], uint8_t under[3]) {
+  halo[0] = halo[1] = halo[2] = under[0] = under[1] = under[2] = 0;
   double best = 0;
-  for (const double h : {0.0, 255.0}) {
-    const double ink[3] = {(colour[0] * alpha + h * (255 - alpha)) / 255.0,
-                           (colour[1] * alpha + h * (255 - alpha)) / 255.0,
-                           (colour[2] * alpha + h * (255 - alpha)) / 255.0};
-    const double back[3] = {h, h, h};
-    const double a = Luminance(ink), b = Luminance(back);
-    const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-    if (ratio > best) {
-      best = ratio;
-      halo[0] = halo[1] = halo[2] = static_cast<uint8_t>(h);
+  for (const double h : {0.0, 255.0})
+    for (const double u : {h, 255.0 - h}) {
+      const double ink[3] = {(colour[0] * alpha + u * (255 - alpha)) / 255.0,
+                             (colour[1] * alpha + u * (255 - alpha)) / 255.0,
+                             (colour[2] * alpha + u * (255 - alpha)) / 255.0};
+      const double back[3] = {h, h, h};
+      const double a = Luminance(ink), b = Luminance(back);
+      const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+      if (ratio > best + 1e-9) {
+        best = ratio;
+        halo[0] = halo[1] = halo[2] = static_cast<uint8_t>(h);
+        under[0] = under[1] = under[2] = static_cast<uint8_t>(u);
+      }
     }
-  }
 }
 
-// How far the halo reaches beyond the glyphs, in pixels.
-constexpr int kHaloWidth = 3;
+// How far the halo reaches beyond the glyphs, in pixels. It is drawn of copies of the text at half
+// that and at all of it: the glyphs' strokes are covered whole over little more than 2 px, so a
+// single ring of copies further out leaves the backdrop showing through between them.
+constexpr int kHaloWidth = 6;
 
 constexpr float kDegree = 3.14159265358979f / 180.0f;
 

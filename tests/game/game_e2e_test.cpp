@@ -1100,35 +1100,119 @@ void TitleColour(int c, uint8_t out[3]) {
   out[2] = static_cast<uint8_t>(Wave(std::sin(c / 30.0)));
 }
 
+// Where a text's glyphs lie in a box of a frame, from that frame and the same frame drawn without
+// any text: their cores, the pixels the font changed by more than 40 a channel that are, within 24
+// a channel, the text's colour at its alpha over the textless frame or over any grey (so over
+// whatever halo lies beneath it): where the glyphs show their colour nearly whole. And the ring of
+// pixels 3 to 5 px (either way) from the nearest core: the glyphs' soft edges fading into the halo
+// and, where the halo thins out, whatever else the frame shows. A text drawn at the same place and
+// scale covers the same pixels whatever its colour.
+struct Glyphs {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> core, ring;
+  size_t cores = 0;
+};
+
+Glyphs FindGlyphs(const Image& with, const Image& without, int left, int top, int right, int bottom,
+                  const uint8_t colour[3], int alpha) {
+  Glyphs g;
+  g.left = left, g.top = top, g.width = right - left, g.height = bottom - top;
+  const size_t size = static_cast<size_t>(g.width) * g.height;
+  g.core.assign(size, 0);
+  g.ring.assign(size, 0);
+  const double a = alpha / 255.0;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      const uint8_t *p = with.At(left + x, top + y), *q = without.At(left + x, top + y);
+      bool changed = false, overFrame = true;
+      double rest[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        changed = changed || std::abs(p[ch] - q[ch]) > 40;
+        rest[ch] = p[ch] - a * colour[ch];  // what shows through the text
+        overFrame = overFrame && std::abs(rest[ch] - (1 - a) * q[ch]) <= 24;
+      }
+      const double low = std::min({rest[0], rest[1], rest[2]}), high = std::max({rest[0], rest[1], rest[2]});
+      const bool overGrey = high - low <= 24 && low >= -24 && high <= (1 - a) * 255 + 24;
+      g.core[static_cast<size_t>(y) * g.width + x] = changed && (overFrame || overGrey);
+      g.cores += g.core[static_cast<size_t>(y) * g.width + x];
+    }
+  // The cores grown by n px either way (a square max filter, rows then columns).
+  auto grown = [&](int n) {
+    std::vector<uint8_t> rows(size, 0), out(size, 0);
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        for (int d = std::max(-n, -x); d <= n && x + d < g.width; ++d)
+          rows[static_cast<size_t>(y) * g.width + x] |= g.core[static_cast<size_t>(y) * g.width + x + d];
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x)
+        for (int d = std::max(-n, -y); d <= n && y + d < g.height; ++d)
+          out[static_cast<size_t>(y) * g.width + x] |= rows[static_cast<size_t>(y + d) * g.width + x];
+    return out;
+  };
+  const std::vector<uint8_t> near = grown(2), far = grown(5);
+  for (size_t i = 0; i < size; ++i) g.ring[i] = far[i] && !near[i];
+  return g;
+}
+
+// A text's glyph cores in a frame against the ring around them: the ratio of their mean
+// luminances (0 when fewer than 150 core pixels or none of the ring lie above `bottom`), and their
+// mean colours.
+struct CoreContrast {
+  double ratio = 0;
+  int ink[3] = {0, 0, 0}, around[3] = {0, 0, 0};
+};
+
+CoreContrast CoreRingContrast(const Image& frame, const Glyphs& g, int bottom) {
+  CoreContrast result;
+  double luminance[2] = {0, 0}, sum[2][3] = {{0, 0, 0}, {0, 0, 0}};
+  size_t count[2] = {0, 0};
+  for (int y = 0; y < std::min(g.height, bottom - g.top); ++y)
+    for (int x = 0; x < g.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * g.width + x;
+      const uint8_t* p = frame.At(g.left + x, g.top + y);
+      for (const int part : {0, 1}) {
+        if (!(part == 0 ? g.core[i] : g.ring[i])) continue;
+        ++count[part];
+        luminance[part] += Luminance(p);
+        for (int ch = 0; ch < 3; ++ch) sum[part][ch] += p[ch];
+      }
+    }
+  if (count[0] < 150 || count[1] == 0) return result;
+  for (int ch = 0; ch < 3; ++ch) {
+    result.ink[ch] = static_cast<int>(std::lround(sum[0][ch] / count[0]));
+    result.around[ch] = static_cast<int>(std::lround(sum[1][ch] / count[1]));
+  }
+  const double t = luminance[0] / count[0], r = luminance[1] / count[1];
+  result.ratio = (std::max(t, r) + 0.05) / (std::min(t, r) + 0.05);
+  return result;
+}
+
 // The menu title cycles its colour over tiles tinted by related waves, so no backdrop keeps clear
-// of it: it reads over a halo of its own. Modelled over its whole cycle (its waves repeat after
-// 420 pi, about 1320 updates), the title as drawn (alpha 200 over the halo) stands at least 3:1
-// (large text) from the halo for 95% of the cycle and never below 2:1. Frames across the first
-// 350 updates of the menu, among them counters 651 and 850 where the title once vanished into
-// the tiles (1.01:1 and 1.03:1), show it so: measured around the glyphs, whose soft edges take
-// a little from the model's figure, it stays above 2.5:1.
+// of it: it reads over a halo of its own. Its waves repeat after 420 pi, about 1320 updates.
+// Modelled, the title as drawn (alpha 200 over what the halo puts right beneath the glyphs) stands
+// at least 4.5:1 from the halo over the whole cycle. The frames of every fourth update across it
+// (frames 4 to 1324, counters 502 to 1822) show it so: its glyph cores stand at least 3:1 (large
+// text) from what lies 3 to 5 px around them in 95% of the frames and never below 2:1. A halo of
+// 3 px, whose colour was picked from the ink alone, left the title below 3:1 in a fifth of them
+// and at 1.95:1 at worst (counter 1578): thin and soft, it let the dark tile show through a white
+// halo. Where the glyphs lie comes from the first of those frames and the same frame drawn without
+// any text.
 TEST_F(GameRun, TheMenuTitleReadsOverItsWholeCycle) {
   constexpr int kCycle = 1320;
-  int below3 = 0;
   double lowest = 100;
   for (int c = 501; c < 501 + kCycle; ++c) {
-    uint8_t colour[3], halo[3];
+    uint8_t colour[3], halo[3], under[3];
     TitleColour(c, colour);
-    HaloColour(colour, 200, halo);
-    double ink[3], under[3];
-    for (int ch = 0; ch < 3; ++ch) ink[ch] = (colour[ch] * 200 + halo[ch] * 55) / 255.0, under[ch] = halo[ch];
-    const double ratio = Contrast(ink, under);
-    below3 += ratio < 3;
-    lowest = std::min(lowest, ratio);
+    HaloColour(colour, 200, halo, under);
+    double ink[3], around[3];
+    for (int ch = 0; ch < 3; ++ch) ink[ch] = (colour[ch] * 200 + under[ch] * 55) / 255.0, around[ch] = halo[ch];
+    lowest = std::min(lowest, Contrast(ink, around));
   }
-  EXPECT_LE(below3, kCycle / 20) << "updates of the cycle below 3:1";
-  EXPECT_GE(lowest, 2.0);
+  EXPECT_GE(lowest, 4.5) << "the model's lowest ratio over the cycle";
 
   // Space ends the intro in frame 2; the menu draws counter c in frame c - 498. The main window
   // (drawn over the title, and wandering across it) is made clear: its cloud a transparent pixel.
-  std::vector<int> counters = {651, 850};
-  for (int c = 520; c <= 840; c += 40) counters.push_back(c);
-  std::sort(counters.begin(), counters.end());
+  constexpr int kEvery = 4, kFrames = 1324;
   OwnCopy();
   Script(kSkipIntro);
   const std::string cloud = dir + "/clear/cloud.png";
@@ -1136,29 +1220,49 @@ TEST_F(GameRun, TheMenuTitleReadsOverItsWholeCycle) {
   const uint8_t clear[4] = {0, 0, 0, 0};
   ASSERT_NE(stbi_write_png(cloud.c_str(), 1, 1, 4, clear, 4), 0);
   const std::string text = PackData(dir + "/text.zip", true, cloud), textless = PackData(dir + "/textless.zip", false, cloud);
-  for (const std::string& zip : {text, textless}) {
-    std::remove((dir + "/data.zip").c_str());
-    symlink(zip.c_str(), (dir + "/data.zip").c_str());
-    shots.clear();
-    for (int c : counters) Shot(c - 498);
-    ASSERT_EQ(Run(counters.back() - 498), 0);
-    for (int c : counters) {
-      const std::string shot = dir + "/frame" + std::to_string(c - 498) + ".png";
-      ASSERT_EQ(std::rename(shot.c_str(), (shot + (zip == textless ? ".textless" : ".text")).c_str()), 0);
-    }
+  std::remove((dir + "/data.zip").c_str());
+  symlink(textless.c_str(), (dir + "/data.zip").c_str());
+  const std::string first = Shot(kEvery);
+  ASSERT_EQ(Run(kEvery), 0);
+  ASSERT_EQ(std::rename(first.c_str(), (first + ".textless").c_str()), 0);
+  std::remove((dir + "/data.zip").c_str());
+  symlink(text.c_str(), (dir + "/data.zip").c_str());
+  shots.clear();
+  for (int frame = kEvery; frame <= kFrames; frame += kEvery) Shot(frame);
+  ASSERT_EQ(Run(kFrames), 0);
+
+  // The title runs from x 250 along the top, above the window's first button (60 below its top).
+  auto bottom = [](int frame) { return std::min(60, MainWindowAt(frame - 3).second + 60 - 3); };
+  uint8_t colour[3];
+  TitleColour(kEvery + 498, colour);
+  const Image with(first), without(first + ".textless");
+  ASSERT_FALSE(with.Empty() || without.Empty());
+  const Glyphs title = FindGlyphs(with, without, 240, 0, 800, bottom(kEvery), colour, 200);
+  ASSERT_GE(title.cores, 1000u);
+  int frames = 0, at3 = 0, at45 = 0, worstFrame = 0;
+  CoreContrast worst;
+  worst.ratio = 100;
+  for (int frame = kEvery; frame <= kFrames; frame += kEvery) {
+    const Image shot(dir + "/frame" + std::to_string(frame) + ".png");
+    ASSERT_FALSE(shot.Empty()) << frame;
+    const CoreContrast t = CoreRingContrast(shot, title, bottom(frame));
+    EXPECT_GT(t.ratio, 0) << "frame " << frame << ": too little of the title shows above the window";
+    if (t.ratio <= 0) continue;
+    ++frames;
+    at3 += t.ratio >= 3;
+    at45 += t.ratio >= 4.5;
+    if (t.ratio < worst.ratio) worst = t, worstFrame = frame;
   }
-  for (int c : counters) {
-    const std::string shot = dir + "/frame" + std::to_string(c - 498) + ".png";
-    const Image with(shot + ".text"), without(shot + ".textless");
-    ASSERT_FALSE(with.Empty() || without.Empty()) << c;
-    uint8_t colour[3];
-    TitleColour(c, colour);
-    // The title runs from x 250 along the top, above the window's first button (60 below its top).
-    const int buttonTop = MainWindowAt(c - 501).second + 60;
-    EXPECT_GE(TextRingContrast(with, without, 240, 0, 800, std::min(55, buttonTop - 3), colour, 200), 2.5)
-        << "counter " << c << ", title colour (" << int(colour[0]) << ", " << int(colour[1]) << ", "
-        << int(colour[2]) << ")";
-  }
+  char figures[200];
+  std::snprintf(figures, sizeof figures,
+                "of %d frames %.1f%% at least 3:1, %.1f%% at least 4.5:1; the worst %.2f:1 (frame %d, counter %d: "
+                "cores %d,%d,%d, around them %d,%d,%d)",
+                frames, 100.0 * at3 / std::max(frames, 1), 100.0 * at45 / std::max(frames, 1), worst.ratio, worstFrame,
+                worstFrame + 498, worst.ink[0], worst.ink[1], worst.ink[2], worst.around[0], worst.around[1],
+                worst.around[2]);
+  RecordProperty("figures", figures);
+  EXPECT_GE(at3 * 100, frames * 95) << figures;
+  EXPECT_GE(worst.ratio, 2.0) << figures;
 }
 
 // "ОЧЕРЕДНОЙ УРОВЕНЬ!" crosses the bricks' third row in green, the colour of the mushrooms: it
