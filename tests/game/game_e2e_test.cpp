@@ -329,17 +329,14 @@ TEST_F(GameRun, FullScreenWithoutAWindowManagerCoversTheScreen) {
   const game_test::XvfbDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   UseData();
-  // The window's geometry, asked of the server while the game runs (about 3 s at 33 ms a frame).
-  const std::string tree = dir + "/tree.txt";
-  std::system(("(sleep 1.5; DISPLAY=" + display.Name() + " xwininfo -root -tree > '" + tree + "') &").c_str());
-  ASSERT_EQ(Run(90, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(), "KVR_MSGBOX=yes", "KVR_FRAME_MS=33"}), 0)
-      << Stderr();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::string windows = game_test::ReadFile(tree);
-  const size_t at = windows.find("\"\xD0\xA4\xD1\x83\xD0\xA4\xD0\xBB\":");  // "ФуФл": its title
-  ASSERT_NE(at, std::string::npos) << windows;
-  const std::string line = windows.substr(at, windows.find('\n', at) - at);
-  EXPECT_NE(line.find(" 1024x768+0+0"), std::string::npos) << line;
+  // The window's geometry, asked of the server over and over while the game runs (about 3 s at
+  // 33 ms a frame): every time the window is listed, it covers the screen.
+  game_test::WindowWatch watch(display, "\xD0\xA4\xD1\x83\xD0\xA4\xD0\xBB");  // "ФуФл": its title
+  const int status = Run(90, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(), "KVR_MSGBOX=yes", "KVR_FRAME_MS=33"});
+  const std::vector<std::string> lines = watch.Stop();
+  ASSERT_EQ(status, 0) << Stderr();
+  ASSERT_FALSE(lines.empty()) << "the server never listed the game's window";
+  for (const std::string& line : lines) ASSERT_NE(line.find(" 1024x768+0+0"), std::string::npos) << line;
 }
 
 // The game beside a missing or broken engine core: a fatal message and exit code 1, also when the

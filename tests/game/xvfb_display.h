@@ -1,6 +1,6 @@
 // An X server of a test's own: Xvfb on a display number it picks itself (-displayfd), so a run
 // never clashes with a desktop or another test's server. Stopped when the object goes, killed if
-// it lingers; every wait is bounded.
+// it lingers; every wait is bounded, and long enough for a heavily loaded machine.
 #pragma once
 
 #include <fcntl.h>
@@ -9,14 +9,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace game_test {
 
 inline bool XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// Polls `ready` until it holds or a minute has passed; whether it held. Another process's window or
+// server comes when it comes: a test waits for it, never for a fixed time.
+template <typename Ready>
+bool WaitUntil(Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
 
 class XvfbDisplay {
  public:
@@ -39,7 +54,7 @@ class XvfbDisplay {
     close(fds[1]);
     // The server writes its display number once it accepts clients.
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
       pollfd ready{fds[0], POLLIN, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
@@ -71,9 +86,52 @@ class XvfbDisplay {
   // ":N" once the server runs; empty when it did not start.
   const std::string& Name() const { return name_; }
 
+  // What an X client `command` (xwininfo, xprop, ...) prints about this display; empty when it fails.
+  std::string Ask(const std::string& command) const {
+    std::string out;
+    if (FILE* pipe = popen(("DISPLAY=" + name_ + " " + command + " 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  }
+
  private:
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// The lines of `xwininfo -root -tree` that name `title`, taken over and over on a thread of its
+// own from construction until Stop (for a minute at most): how the server showed that window
+// while another process ran.
+class WindowWatch {
+ public:
+  WindowWatch(const XvfbDisplay& display, const std::string& title)
+      : thread_([this, &display, name = "\"" + title + "\":"] {
+          WaitUntil([&] {
+            const std::string windows = display.Ask("xwininfo -root -tree");
+            for (size_t at = windows.find(name); at != std::string::npos; at = windows.find(name, at + 1))
+              lines_.push_back(windows.substr(at, windows.find('\n', at) - at));
+            return stop_.load();
+          });
+        }) {}
+  ~WindowWatch() { Stop(); }
+
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+
+  // Ends the watch; every line taken, in order.
+  std::vector<std::string> Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return lines_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::string> lines_;  // the thread's own until it is joined
+  std::thread thread_;  // last: starts once the members it uses exist
 };
 
 }  // namespace game_test

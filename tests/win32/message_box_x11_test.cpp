@@ -7,11 +7,9 @@
 #include <unistd.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <unordered_map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -39,6 +37,21 @@ void Stop(pid_t child) {
   if (child <= 0) return;
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+// Waits until the window manager manages windows: it frames a probe window mapped after it
+// started. A window mapped while openbox is still starting can wait unmanaged and undrawn until
+// the next event reaches the manager, so each poll also sends it one (a root property change).
+bool ManagerIsUp(const game_test::XvfbDisplay& display) {
+  const pid_t probe = Spawn(display.Name(), [] {
+    execlp("xmessage", "xmessage", "-title", "kvr_manager_probe", "probe", nullptr);
+  });
+  const bool up = game_test::WaitUntil([&] {
+    display.Ask("xprop -root -f KVR_MANAGER_NUDGE 8s -set KVR_MANAGER_NUDGE 1");
+    return display.Ask("xprop -name kvr_manager_probe WM_STATE").find("window state: Normal") != std::string::npos;
+  });
+  Stop(probe);
+  return up;
 }
 
 struct Shot {
@@ -127,12 +140,16 @@ double BodyCharacters(const Shot& shot) {
 TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
   if (!game_test::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is not installed";
+  if (std::system("command -v xprop xmessage >/dev/null 2>&1") != 0) GTEST_SKIP() << "x11-utils are not installed";
   const game_test::XvfbDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   const pid_t manager = Spawn(display.Name(), [] {
     execlp("openbox", "openbox", nullptr);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the manager is up before the box maps
+  if (!ManagerIsUp(display)) {
+    Stop(manager);
+    FAIL() << "openbox did not manage a window";
+  }
   // A desktop session without a UTF-8 locale in its environment.
   const pid_t box = Spawn(display.Name(), [] {
     for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "KVR_MSGBOX", "WAYLAND_DISPLAY"}) unsetenv(name);
@@ -142,11 +159,10 @@ TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
   const std::string path = testing::TempDir() + "message_box_x11_" + std::to_string(getpid()) + ".png";
   // Shots until one shows the box painted (the window may be mapped before its text is drawn).
   double characters = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline && std::abs(characters - 16) > 2) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  game_test::WaitUntil([&] {
     characters = BodyCharacters(Grab(display.Name(), path));
-  }
+    return std::abs(characters - 16) <= 2;
+  });
   Stop(box);
   Stop(manager);
   ASSERT_GE(characters, 0) << "no box with a body above its buttons: " << path;
