@@ -24,7 +24,9 @@ KVR_D3D9_API void KvrD3D9SetDeviceLost(IDirect3DDevice9* device, BOOL lost);
 // resolved first. D3DERR_INVALIDCALL for a null or non-colour surface or a pitch too small.
 KVR_D3D9_API HRESULT KvrD3D9ReadSurface(IDirect3DSurface9* surface, void* out, UINT pitch);
 // Saves the current back buffer of the device created on `window` as an RGB(A) PNG file.
-// The core calls it after the draw callback and before Present (KVR_SCREENSHOT).
+// The core calls it after the draw callback and before Present (KVR_SCREENSHOT). E_FAIL: the
+// file could not be made or written whole, and errno holds the system's reason (ENOSPC, EFBIG,
+// ENOENT, ...); a regular file cut short is removed.
 KVR_D3D9_API HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path);
 
 // ---- heap ----
