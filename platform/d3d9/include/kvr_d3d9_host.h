@@ -29,13 +29,16 @@ KVR_D3D9_API HRESULT KvrD3D9ReadSurface(IDirect3DSurface9* surface, void* out, U
 // ENOENT, ...); a regular file cut short is removed.
 KVR_D3D9_API HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path);
 
-// ---- heap ----
+// ---- software rasterizer: heap and threads ----
 // On Mesa's software rasterizer (glRenderer names llvmpipe or softpipe) fixes glibc's trim and mmap
 // thresholds and top pad, once per process, so that the rasterizer's per-state-change blocks do not
 // make the heap shrink and fault back in every frame; TRUE when applied. Devices call it when they
 // create their GL context; a benchmark calls it for a bare GL peer so that both sides run on the
 // same heap. KVR_D3D9_DEFAULT_HEAP=1 turns it off (FALSE).
 KVR_D3D9_API BOOL KvrD3D9SettleHeapForSoftwareGl(const char* glRenderer);
+// How many threads of Mesa's software rasterizer (named llvmpipe-N) run in this process; 0 when
+// it draws on the drawing thread alone. A device on that rasterizer warns once when it finds any.
+KVR_D3D9_API UINT KvrD3D9CountRasterizerThreads(void);
 
 // ---- test hooks ----
 // Direct3DCreate9 asks this factory first (null: the layer's own object).
