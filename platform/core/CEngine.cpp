@@ -5,7 +5,9 @@
 #include <kvr_win32_host.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -240,8 +242,11 @@ void CEngine::TakeScreenshots(uint32_t frame) {
       continue;
     }
     const HRESULT result = save(windowHandle_, shot.path.c_str());
+    const int error = errno;  // the file's failure, with E_FAIL
     if (FAILED(result))
-      logger_.Warning(("KVR_SCREENSHOT: " + shot.path + " not written (" + HexResult(result) + ").").c_str());
+      logger_.Warning(("KVR_SCREENSHOT: " + shot.path + " not written (" + HexResult(result) +
+                       (result == E_FAIL ? std::string(": ") + std::strerror(error) : "") + ").")
+                          .c_str());
     else
       logger_.Info(("KVR_SCREENSHOT: frame " + std::to_string(frame) + " saved to " + shot.path + ".").c_str());
   }

@@ -2,6 +2,7 @@
 #include <kvr_d3d9_host.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -24,13 +25,13 @@ namespace {
 
 struct PngFile {
   std::FILE* file;
-  bool failed;
+  int error;  // errno of the first write that failed; 0 while none has
 };
 
 void WritePng(void* context, void* data, int size) {
   auto* out = static_cast<PngFile*>(context);
-  if (!out->failed && std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size))
-    out->failed = true;
+  if (!out->error && std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size))
+    out->error = errno ? errno : EIO;
 }
 
 }  // namespace
@@ -84,16 +85,21 @@ HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path) {
   }
   // Every write and the close are checked: a full disk must not pass for a saved file.
   std::FILE* file = std::fopen(path, "wb");
-  if (!file) return E_FAIL;
+  if (!file) return E_FAIL;  // errno from fopen
   struct stat status;
   const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-  PngFile out{file, false};
+  PngFile out{file, 0};
   const bool encoded = stbi_write_png_to_func(WritePng, &out, (int)d.Width, (int)d.Height, 4, rgba.data(),
                                               (int)d.Width * 4) != 0;
+  errno = 0;
   const bool closed = std::fclose(file) == 0;
-  if (encoded && !out.failed && closed) return D3D_OK;
+  if (encoded && !out.error && closed) return D3D_OK;
+  int error = out.error;
+  if (!error && !closed) error = errno ? errno : EIO;
+  if (!error) error = ENOMEM;  // the encoder fails only when out of memory
   // A file cut short is no screenshot: it goes (a device such as /dev/full stays).
   if (regular) std::remove(path);
+  errno = error;
   return E_FAIL;
 }
 

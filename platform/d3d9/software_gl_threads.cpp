@@ -2,44 +2,47 @@
 // signalling, and the program crashes now and then (see KvrPrepareDeviceWindow, which turns the
 // threads off before the window is made). A device that finds them running says so, once.
 #include <dirent.h>
+#include <kvr_d3d9_host.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "device.h"
 
-namespace {
-
-bool RasterizerThreadsRunning() {
+extern "C" UINT KvrD3D9CountRasterizerThreads(void) {
   DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return false;
-  bool found = false;
+  if (!tasks) return 0;
+  UINT count = 0;
   while (const dirent* task = readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
-    char path[64], name[32] = {};
-    std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", task->d_name);
-    if (FILE* comm = std::fopen(path, "r")) {
-      found = std::fgets(name, sizeof name, comm) && std::strncmp(name, "llvmpipe-", 9) == 0;
+    const std::string path = std::string("/proc/self/task/") + task->d_name + "/comm";
+    if (FILE* comm = std::fopen(path.c_str(), "r")) {
+      char name[32] = {};
+      if (std::fgets(name, sizeof name, comm) && std::strncmp(name, "llvmpipe-", 9) == 0) ++count;
       std::fclose(comm);
     }
-    if (found) break;
   }
   closedir(tasks);
-  return found;
+  return count;
 }
-
-}  // namespace
 
 namespace kvr_d3d9 {
 
 void WarnOfRasterizerThreads() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (RasterizerThreadsRunning())
-      std::fprintf(stderr,
-                   "kvr_d3d9: Mesa's software rasterizer runs threads of its own (LP_NUM_THREADS was set, or the "
-                   "window was made without KvrPrepareDeviceWindow); its fences can crash the program\n");
+    const UINT threads = KvrD3D9CountRasterizerThreads();
+    if (threads == 0) return;
+    // Mesa reads the variable when its first screen is made: the value at start-up decides.
+    const char* asked = std::getenv("LP_NUM_THREADS");
+    const std::string cause = asked && *asked ? std::string(" (LP_NUM_THREADS=") + asked + ")" : "";
+    std::fprintf(stderr,
+                 "kvr_d3d9: Mesa's software rasterizer runs %u threads of its own%s, which crash the program now "
+                 "and then; start the program with LP_NUM_THREADS unset or 0 to draw without them\n",
+                 threads, cause.c_str());
   });
 }
 

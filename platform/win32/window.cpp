@@ -23,8 +23,10 @@ extern "C" void KvrPrepareDeviceWindow(void) {
   // while the drawing thread sees it signalled without that mutex and frees it: the signaller's
   // unlock then writes into freed memory, and the program crashes now and then. With no
   // rasterizer threads every fence is signalled on the thread that draws. Only that driver reads
-  // the variable, and only when the first GL window is made; a value already set is kept.
-  setenv("LP_NUM_THREADS", "0", 0);
+  // the variable, and only when the first GL window is made; a value already set is kept (an
+  // empty one counts as unset: the driver would run its default, one thread a core, for it).
+  const char* asked = std::getenv("LP_NUM_THREADS");
+  if (!asked || !*asked) setenv("LP_NUM_THREADS", "0", 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -2,31 +2,14 @@
 // threads off (they free fences that they are still signalling, a crash now and then), and a
 // device on a driver that runs them anyway says so.
 #include <SDL.h>
-#include <dirent.h>
+#include <kvr_d3d9_host.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "gl_fixture.h"
 
 namespace {
-
-std::string RasterizerThreads() {
-  std::string names;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return "no /proc/self/task";
-  while (const dirent* task = readdir(tasks)) {
-    char path[300], name[32] = {};
-    std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", task->d_name);
-    FILE* comm = task->d_name[0] == '.' ? nullptr : std::fopen(path, "r");
-    if (!comm) continue;
-    if (std::fgets(name, sizeof name, comm) && std::strncmp(name, "llvmpipe-", 9) == 0) names += name;
-    std::fclose(comm);
-  }
-  closedir(tasks);
-  return names;
-}
 
 // The device's GL context is current on this thread.
 bool SoftwareRasterizer() {
@@ -36,19 +19,12 @@ bool SoftwareRasterizer() {
   return renderer && std::strstr(renderer, "llvmpipe");
 }
 
-class RasterizerThreadsOff : public GlDevice {
+// LP_NUM_THREADS as the window is made (nullptr: unset).
+class RasterizerThreads : public GlDevice, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    unsetenv("LP_NUM_THREADS");
-    testing::internal::CaptureStderr();
-    GlDevice::SetUp();
-  }
-};
-
-class RasterizerThreadsAsked : public GlDevice {
- protected:
-  void SetUp() override {
-    setenv("LP_NUM_THREADS", "2", 1);
+    if (GetParam()) setenv("LP_NUM_THREADS", GetParam(), 1);
+    else unsetenv("LP_NUM_THREADS");
     testing::internal::CaptureStderr();
     GlDevice::SetUp();
   }
@@ -57,10 +33,12 @@ class RasterizerThreadsAsked : public GlDevice {
     unsetenv("LP_NUM_THREADS");
   }
 };
+using RasterizerThreadsOff = RasterizerThreads;
+using RasterizerThreadsAsked = RasterizerThreads;
 
-constexpr const char* kWarning = "Mesa's software rasterizer runs threads of its own";
+constexpr const char* kWarning = "kvr_d3d9: Mesa's software rasterizer runs";
 
-TEST_F(RasterizerThreadsOff, FramesAreDrawnWithNoThreadOfTheDriver) {
+TEST_P(RasterizerThreadsOff, FramesAreDrawnWithNoThreadOfTheDriver) {
   const bool software = SoftwareRasterizer();
   for (const D3DCOLOR colour : {0xff204080u, 0xffc0c000u, 0xff10e020u}) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
@@ -69,17 +47,25 @@ TEST_F(RasterizerThreadsOff, FramesAreDrawnWithNoThreadOfTheDriver) {
   }
   const std::string err = testing::internal::GetCapturedStderr();
   if (!software) GTEST_SKIP() << "not Mesa's software rasterizer";
-  EXPECT_EQ(RasterizerThreads(), "");
+  EXPECT_EQ(KvrD3D9CountRasterizerThreads(), 0u);
   EXPECT_EQ(err.find(kWarning), std::string::npos) << err;
 }
 
-// A value set before the window is kept, and the device says what it risks.
-TEST_F(RasterizerThreadsAsked, AreKeptAndWarnedOf) {
+// An empty value counts as unset: the driver would run one thread a core for it.
+INSTANTIATE_TEST_SUITE_P(UnsetOrEmpty, RasterizerThreadsOff, testing::Values(nullptr, ""));
+
+// A value set before the window is kept, and the device says what it risks and what to do.
+TEST_P(RasterizerThreadsAsked, AreKeptAndWarnedOf) {
   const bool software = SoftwareRasterizer();
   const std::string err = testing::internal::GetCapturedStderr();
   if (!software) GTEST_SKIP() << "not Mesa's software rasterizer";
-  EXPECT_NE(RasterizerThreads(), "");
-  EXPECT_NE(err.find(kWarning), std::string::npos) << err;
+  EXPECT_EQ(KvrD3D9CountRasterizerThreads(), 2u);
+  EXPECT_NE(err.find("kvr_d3d9: Mesa's software rasterizer runs 2 threads of its own (LP_NUM_THREADS=2), which crash "
+                     "the program now and then; start the program with LP_NUM_THREADS unset or 0 to draw without them"),
+            std::string::npos)
+      << err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Two, RasterizerThreadsAsked, testing::Values("2"));
 
 }  // namespace

@@ -284,7 +284,9 @@ TEST_F(ZipTest, ArchivesThatCannotBeReadAreNamedOnce) {
     SCOPED_TRACE(c.what);
     logger.records.clear();
     const std::string archive = dir.Path(std::string(c.what) + ".zip");
-    if (c.written) ASSERT_TRUE(WriteFile(archive, c.content));
+    if (c.written) {
+      ASSERT_TRUE(WriteFile(archive, c.content));
+    }
     for (const char* entry : {";cursor.png", ";big.bin", ";stored.bin", ";cursor.png"}) {
       IFile* file = Open(archive + entry);
       ASSERT_NE(file, nullptr);
@@ -298,7 +300,9 @@ TEST_F(ZipTest, ArchivesThatCannotBeReadAreNamedOnce) {
     EXPECT_EQ(logger.records[0].level, LOG_ERROR);
     const std::string prefix = "Cannot open archive \"" + archive + "\": ";
     EXPECT_EQ(logger.records[0].text.substr(0, prefix.size()), prefix);
-    if (c.reason != nullptr) EXPECT_EQ(logger.records[0].text, prefix + c.reason + ".");
+    if (c.reason != nullptr) {
+      EXPECT_EQ(logger.records[0].text, prefix + c.reason + ".");
+    }
   }
 
   // Written again whole, the truncated archive opens.

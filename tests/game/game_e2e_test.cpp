@@ -426,14 +426,15 @@ TEST_F(GameRun, AMissingOrBrokenPluginEndsTheGameWithCode1) {
   EXPECT_EQ(Run(5), 0) << "every plugin back";
 }
 
-// Writes that fail are not passed off as done: on a full device the screenshot is logged as not
-// written, and the log and each recording warn on stderr once.
+// Writes that fail are not passed off as done: on a full device, or in a folder that is not there,
+// the screenshot is logged as not written with the system's reason, and the log and each
+// recording warn on stderr once.
 TEST_F(GameRun, FailedWritesOfTheScreenshotTheLogAndTheRecordingsAreReported) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   UseData();
   symlink("/dev/full", (dir + "/kvr.log").c_str());
   Script(kSkipIntro);
-  shots = "10:/dev/full";
+  shots = "10:/dev/full,11:" + dir + "/no_such_folder/shot.png";
   ASSERT_EQ(Run(40, {"KVR_AUDIO_OUT_FILE=/dev/full", "KVR_WAVE_OUT_FILE=/dev/full"}), 0);
   const std::string err = Stderr();
   auto count = [&](const std::string& text) {
@@ -441,7 +442,11 @@ TEST_F(GameRun, FailedWritesOfTheScreenshotTheLogAndTheRecordingsAreReported) {
     for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("KVR_SCREENSHOT: /dev/full not written"), 1) << err;
+  EXPECT_EQ(count("KVR_SCREENSHOT: /dev/full not written (0x80004005: No space left on device)"), 1) << err;
+  EXPECT_EQ(count("KVR_SCREENSHOT: " + dir + "/no_such_folder/shot.png not written (0x80004005: No such file or "
+                  "directory)"),
+            1)
+      << err;
   EXPECT_EQ(count("saved to /dev/full"), 0) << err;
   EXPECT_EQ(count("writing the log file \"kvr.log\" failed"), 1) << err;
   EXPECT_EQ(count("audio: writing /dev/full failed"), 2) << err;  // the music's and the mix's
@@ -461,7 +466,8 @@ TEST_F(GameRun, AScreenshotOrRecordingThatCannotBeWrittenWholeIsRemoved) {
   EXPECT_EQ(status, 0);
   for (const std::string& path : {shot, music, mix}) EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " remains";
   // Each was really attempted, and its failure reported (the log and stderr stay under the limit).
-  EXPECT_NE(Log().find("KVR_SCREENSHOT: " + shot + " not written"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("KVR_SCREENSHOT: " + shot + " not written (0x80004005: File too large)"), std::string::npos)
+      << Log();
   for (const std::string& path : {music, mix})
     EXPECT_NE(Stderr().find("audio: writing " + path + " failed; the recording is removed"), std::string::npos)
         << Stderr();

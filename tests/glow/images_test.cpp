@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace GlowTests {
@@ -226,8 +227,8 @@ TEST(GlowImages, DdsCompressed) {
     EXPECT_TRUE(Decode(EncodeDds(5, 3, FourCC("DXT1"), 0, nullptr, false, Bytes(dxt1.begin(), dxt1.end() - 1))).empty());
 
     Bytes colour(dxt1.begin(), dxt1.begin() + 8);
-    Bytes dxt3(8, 0x88);
-    dxt3.insert(dxt3.end(), colour.begin(), colour.end());
+    Bytes dxt3(16, 0x88);
+    std::copy(colour.begin(), colour.end(), dxt3.begin() + 8);
     p = Decode(EncodeDds(4, 4, FourCC("DXT3"), 0, nullptr, false, dxt3));
     ASSERT_EQ(p.size(), 64u);
     EXPECT_EQ(Pixels(p.begin() + 4, p.begin() + 8), (Pixels{0, 0, 255, 0x88}));

@@ -24,16 +24,21 @@ KVR_D3D9_API void KvrD3D9SetDeviceLost(IDirect3DDevice9* device, BOOL lost);
 // resolved first. D3DERR_INVALIDCALL for a null or non-colour surface or a pitch too small.
 KVR_D3D9_API HRESULT KvrD3D9ReadSurface(IDirect3DSurface9* surface, void* out, UINT pitch);
 // Saves the current back buffer of the device created on `window` as an RGB(A) PNG file.
-// The core calls it after the draw callback and before Present (KVR_SCREENSHOT).
+// The core calls it after the draw callback and before Present (KVR_SCREENSHOT). E_FAIL: the
+// file could not be made or written whole, and errno holds the system's reason (ENOSPC, EFBIG,
+// ENOENT, ...); a regular file cut short is removed.
 KVR_D3D9_API HRESULT KvrD3D9SaveScreenshot(HWND window, const char* path);
 
-// ---- heap ----
+// ---- software rasterizer: heap and threads ----
 // On Mesa's software rasterizer (glRenderer names llvmpipe or softpipe) fixes glibc's trim and mmap
 // thresholds and top pad, once per process, so that the rasterizer's per-state-change blocks do not
 // make the heap shrink and fault back in every frame; TRUE when applied. Devices call it when they
 // create their GL context; a benchmark calls it for a bare GL peer so that both sides run on the
 // same heap. KVR_D3D9_DEFAULT_HEAP=1 turns it off (FALSE).
 KVR_D3D9_API BOOL KvrD3D9SettleHeapForSoftwareGl(const char* glRenderer);
+// How many threads of Mesa's software rasterizer (named llvmpipe-N) run in this process; 0 when
+// it draws on the drawing thread alone. A device on that rasterizer warns once when it finds any.
+KVR_D3D9_API UINT KvrD3D9CountRasterizerThreads(void);
 
 // ---- test hooks ----
 // Direct3DCreate9 asks this factory first (null: the layer's own object).

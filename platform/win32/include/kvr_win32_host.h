@@ -21,7 +21,8 @@ KVR_WIN32_API SDL_Window* KvrGetSDLWindow(HWND window);
 // Before SDL_CreateWindow of a window that a Direct3D 9 device draws into: asks for the buffers
 // its back buffer and D24X8/D24S8 depth surface are drawn into (8-bit colour, 24-bit depth,
 // 8-bit stencil), so the device can draw into the window instead of copying each frame to it,
-// and keeps Mesa's software rasterizer on the drawing thread (LP_NUM_THREADS=0 unless set).
+// and keeps Mesa's software rasterizer on the drawing thread (LP_NUM_THREADS=0 unless it is set
+// to a value that is not empty).
 KVR_WIN32_API void KvrPrepareDeviceWindow(void);
 }
 
