@@ -111,7 +111,8 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   // Unless a video driver is named, SDL falls back to its offscreen driver when it reaches no
   // display, and the program would run with no window anyone sees until it is killed. A run
   // without a display names the driver.
-  const bool driverNamed = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const char* namedDriver = std::getenv("SDL_VIDEODRIVER");
+  const bool driverNamed = namedDriver && *namedDriver;  // SDL takes an empty name for none
   const auto noDisplay = [this](const char* why) {
     logger_.Write(
         (std::string("Core: no display (") + why + "); to run without one, set SDL_VIDEODRIVER=offscreen.").c_str(),
