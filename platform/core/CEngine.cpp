@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -59,6 +60,8 @@ CEngine::~CEngine() { Shutdown(); }
 HRESULT CEngine::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_FAIL;
   *out = nullptr;
+  // The file system, for a program that checks its data before it asks for resources.
+  if (iid == IID_IFileSystem) return fileSystem_.QueryInterface(iid, out);
   if (iid != IID_IUnknown) return E_NOINTERFACE;
   *out = static_cast<IEngine*>(this);
   AddRef();
@@ -106,6 +109,20 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
   }
   settings_ = settings;
 
+  // Unless a video driver is named, SDL falls back to its offscreen driver when it reaches no
+  // display, and the program would run with no window anyone sees until it is killed. A run
+  // without a display names the driver.
+  const char* namedDriver = std::getenv("SDL_VIDEODRIVER");
+  const bool driverNamed = namedDriver && *namedDriver;  // SDL takes an empty name for none
+  const auto noDisplay = [this](const char* why) {
+    logger_.Write(
+        (std::string("Core: no display (") + why + "); to run without one, set SDL_VIDEODRIVER=offscreen.").c_str(),
+        LOG_FATAL);
+  };
+  if (!driverNamed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return E_FAIL;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logger_.BeginEntry("Core: SDL video could not be initialised.", LOG_FATAL);
     logger_.AddLine((std::string("description: ") + SDL_GetError()).c_str());
@@ -113,6 +130,12 @@ HRESULT CEngine::Initialize(int32_t, const char* title, RenderSettings settings,
     return E_FAIL;
   }
   sdlStarted_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverNamed && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    noDisplay("none reachable at DISPLAY or WAYLAND_DISPLAY");
+    Shutdown();
+    return E_FAIL;
+  }
   const std::string caption = Cp1251ToUtf8(title ? title : "");
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (settings.fullScreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -8,6 +8,9 @@
 // input plugin, update, draw, screenshots due, ICoreRenderer::Present, the frame counter, "Fps Timer"
 // once a second of GetTickCount (so KVR_TICK_MS makes it deterministic), and sleeps to the next
 // update period; then destroy, the plugins' close and the window's end.
+//
+// With no display and no SDL_VIDEODRIVER, Initialize fails, saying how to run without one.
+// QueryInterface also hands out the core's IFileSystem (a program checks its data through it).
 #pragma once
 
 #include <IEngine.h>

@@ -1,9 +1,11 @@
 // The game object's life and its Intro and Menu states; the Play state is in game_play.cpp.
 #include "game.h"
 
+#include <IFileSystem.h>
 #include <mmsystem.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game_anim.h"
@@ -98,6 +100,43 @@ bool HasPlugin(int32_t kind) {
   return plugin != nullptr;
 }
 
+std::string DataPath(const char* file) { return std::string("data.zip;") + file; }
+
+// Whether the file reads to its end: an archive checks an entry's bytes as its last ones are read.
+bool ReadsWhole(IFileSystem* files, const std::string& path) {
+  IFile* file = nullptr;
+  if (FAILED(files->Open(path.c_str(), &file)) || !file) return false;
+  uint32_t size = 0;
+  bool whole = SUCCEEDED(file->GetSize(&size));
+  char chunk[16384];
+  for (uint32_t done = 0; whole && done < size;) {
+    const uint32_t count = std::min<uint32_t>(sizeof chunk, size - done);
+    whole = SUCCEEDED(file->Read(chunk, count));
+    done += count;
+  }
+  file->Release();
+  return whole;
+}
+
+// Whether data.zip holds the game's data: it opens, holds some of the game's files and each of
+// them it holds reads whole. A file it lacks is left to the resource managers to report; the
+// game plays without it.
+bool DataReadable() {
+  void* view = nullptr;
+  if (!g_engine || FAILED(g_engine->QueryInterface(IID_IFileSystem, &view)) || !view) return false;
+  IFileSystem* files = static_cast<IFileSystem*>(view);
+  bool held = false, readable = true;
+  for (const auto& entry : kResources) {
+    const std::string path = DataPath(entry[0]);
+    if (FAILED(files->Exists(path.c_str()))) continue;
+    held = true;
+    readable = ReadsWhole(files, path);
+    if (!readable) break;
+  }
+  files->Release();
+  return held && readable;
+}
+
 }  // namespace
 
 game::game() {
@@ -132,6 +171,10 @@ game::game() {
   if (!input)
     CannotRunWithout("the input plugin is missing; the game cannot run: without keyboard and mouse it can be "
                      "neither played nor quit.");
+  // Nor can it run on what data.zip does not give: the one fatal line, before any resource fails.
+  if (!cannotRun && !DataReadable())
+    CannotRunWithout("cannot read archive \"data.zip\"; the game cannot run: its textures, font and effects are "
+                     "in it.");
   if (cannotRun) return;
 
   LoadResources();
@@ -191,8 +234,7 @@ std::array<ITexture**, kKeptTextureCount> game::KeptTextures() {
 void game::LoadResources() {
   if (!resources) return;
   for (const auto& entry : kResources) {
-    const std::string path = std::string("data.zip;") + entry[0];
-    resources->Load(path.c_str(), entry[1], nullptr);
+    resources->Load(DataPath(entry[0]).c_str(), entry[1], nullptr);
     if (std::string(entry[1]) == "fnt_main") resources->GetFont("fnt_main", &font);
   }
 }

@@ -63,7 +63,8 @@ class game {
   void OnStart();
   void OnQuitToMenu();
   void OnResume();
-  // True when a plugin the game cannot run without is missing: the run ends at once, failed.
+  // True when a plugin the game cannot run without is missing, or data.zip cannot be read: the run
+  // ends at once, failed.
   bool CannotRun() const { return cannotRun; }
 
   // Read by the tests of the playfield.

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
+#include <random>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -364,11 +364,42 @@ TEST_F(GameRun, AMissingOrBrokenCoreIsReportedAndTheGameEndsWithCode1) {
   }
 }
 
-// An engine that cannot start (here: no video driver of that name) ends the game with code 1.
+// An engine that cannot start (here: no video driver of that name) says why, in SDL's words, and
+// ends the game with code 1.
 TEST_F(GameRun, AFailedEngineStartEndsTheGameWithCode1) {
   UseData();
   EXPECT_EQ(Run(2, {"SDL_VIDEODRIVER=no_such_driver"}), 1);
+  EXPECT_NE(Log().find("[fatal] Core: SDL video could not be initialised.\n  description: no_such_driver"),
+            std::string::npos)
+      << Log();
   EXPECT_EQ(Log().find(kLogStarted), std::string::npos);
+}
+
+// With no display and no video driver named, SDL would fall back to its offscreen driver and the
+// game would run unseen until killed: with none set, or one that nothing answers at, it says there
+// is no display and how to run without one, and ends with code 1 before loading a plugin. Naming
+// the driver runs it as before.
+TEST_F(GameRun, WithoutADisplayTheGameSaysHowToRunHeadlessAndEndsWithCode1) {
+  UseData();
+  const struct {
+    std::vector<std::string> env;
+    const char* why;
+  } cases[] = {
+      {{"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {{"SDL_VIDEODRIVER", "DISPLAY=:4095", "WAYLAND_DISPLAY"}, "none reachable at DISPLAY or WAYLAND_DISPLAY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Run(5, c.env), 1);
+    const std::string fatal = "[fatal] Core: no display (" + std::string(c.why) +
+                              "); to run without one, set SDL_VIDEODRIVER=offscreen.\n";
+    EXPECT_NE(Stderr().find(fatal), std::string::npos) << Stderr();
+    const std::string log = Log();
+    EXPECT_NE(log.find(fatal), std::string::npos) << log;
+    EXPECT_EQ(log.find("Plugin "), std::string::npos) << log;
+    EXPECT_EQ(log.find(kLogStarted), std::string::npos);
+  }
+  EXPECT_EQ(Run(5, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "WAYLAND_DISPLAY"}), 0) << Stderr();
 }
 
 // The game cannot run without any of its plugins: missing or not a library, the run ends with
@@ -565,69 +596,83 @@ TEST_F(GameRun, EveryHostileInputAsTheCursorFailsOnlyThatTexture) {
   }
 }
 
-TEST_F(GameRun, WithoutAnyDataTheGameStillRunsAndEnds) {
-  // No data.zip and no sounds at all.
-  OwnCopy();
+TEST_F(GameRun, WithoutAnySoundTheGameStillRunsAndEnds) {
+  UseData(game_test::kFlatData + "/data.zip",
+          {"menu.xm", "normal.xm", "paranoy.xm", "psix.wav", "uu.wav", "bil.wav", "collide.wav"});
   Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");
   EXPECT_EQ(Run(300), 0);
   EXPECT_NE(Log().find(kLogFreed), std::string::npos);
 }
 
-// data.zip missing, empty or cut in half: the log names the archive and the reason in one error
-// line. With bytes flipped through its entries the archive opens: each entry that cannot be read is
-// named with the archive in a line of its own. Either way the game runs its frames and ends as usual.
-TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
+// A data.zip that is missing, empty, cut in half, random bytes, damaged inside its entries or
+// without any of the game's files ends the game at start with code 1: the archive's reader names
+// the reason once, the game's fatal line follows on stderr and in the log, and nothing after it
+// but the game's last line (no resource is asked for, the game never says it started).
+TEST_F(GameRun, AnUnreadableDataZipEndsTheGameWithCode1) {
   const std::string whole = game_test::ReadFile(game_test::kBin + "/data.zip");
   ASSERT_GT(whole.size(), 1000u);
-  std::string flipped = whole;
+  std::string flipped = whole, random(4096, '\0');
   for (size_t i = flipped.size() / 4; i < 3 * flipped.size() / 4; i += 97) flipped[i] = static_cast<char>(~flipped[i]);
+  std::mt19937 generator(7);
+  for (char& byte : random) byte = static_cast<char>(generator());
+  const std::string others = dir + "/others.zip";
+  ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + others + "' '" + game_test::kBin +
+                         "/sound/uu.wav'").c_str()),
+            0);
   struct Case {
     const char* what;
     bool written;
     std::string bytes;
-    const char* reason;  // null: the archive opens, entries are damaged
+    std::string reason;  // the reader's line before the game's; empty: none
   };
+  const std::string cannotOpen = "[error] Cannot open archive \"data.zip\": ";
   const Case cases[] = {
-      {"missing", false, "", "not found."},
-      {"empty", true, "", "not a zip archive."},
-      {"truncated", true, whole.substr(0, whole.size() / 2), "not a zip archive."},
-      {"flipped", true, flipped, nullptr},
+      {"missing", false, "", cannotOpen + "not found.\n"},
+      {"empty", true, "", cannotOpen + "not a zip archive.\n"},
+      {"cut in half", true, whole.substr(0, whole.size() / 2), cannotOpen + "not a zip archive.\n"},
+      {"random bytes", true, random, cannotOpen + "not a zip archive.\n"},
+      {"damaged entries", true, flipped, "\" of archive \"data.zip\": damaged ("},
+      {"none of the game's files", true, game_test::ReadFile(others), ""},
   };
+  const std::string fatal =
+      "[fatal] Game: cannot read archive \"data.zip\"; the game cannot run: its textures, font and effects are in it.\n";
+  UseData(game_test::kBin + "/data.zip");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::system(("rm -f '" + dir + "/data.zip' '" + dir + "/kvr.log'").c_str());
-    UseData(game_test::kBin + "/data.zip");
     std::remove((dir + "/data.zip").c_str());
     if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
-    EXPECT_EQ(Run(60, {}, 60), 0);
-    const std::string log = Log();
-    EXPECT_NE(log.find(kLogFreed), std::string::npos);
-    const std::string prefix = "Cannot open archive \"data.zip\": ";
-    const size_t at = log.find(prefix);
-    if (c.reason == nullptr) {
-      EXPECT_EQ(at, std::string::npos) << log.substr(at, 200);
-      std::map<std::string, int> entries;
-      std::istringstream lines(log);
-      const std::regex entry("\\[error\\] Cannot read entry \"([^\"]+)\" of archive \"data\\.zip\": damaged \\(.+\\)\\.");
-      std::smatch match;
-      for (std::string line; std::getline(lines, line);)
-        if (std::regex_match(line, match, entry)) ++entries[match[1]];
-      EXPECT_FALSE(entries.empty()) << log.substr(0, 2000);
-      for (const auto& [name, count] : entries) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(Run(60, {}, 60), 1);
+    const std::string log = Log(), err = Stderr();
+    const size_t at = log.find(fatal);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.substr(at + fatal.size()), "[notice] " + std::string(kLogFreed) + "\n");
+    EXPECT_EQ(log.find(kLogStarted), std::string::npos);
+    const size_t shown = err.find(fatal);
+    ASSERT_NE(shown, std::string::npos) << err;
+    // On stderr too only the game's last line follows (shown in UTF-8 there).
+    std::istringstream after(err.substr(shown + fatal.size()));
+    std::vector<std::string> records;
+    for (std::string line; std::getline(after, line);)
+      if (line.rfind("[", 0) == 0) records.push_back(line);
+    EXPECT_EQ(records, std::vector<std::string>{"[notice] ФуФл свободен!!!"}) << err;
+    if (c.reason.empty()) {
+      EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
       continue;
     }
-    ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
-    EXPECT_EQ(log.find(prefix, at + 1), std::string::npos) << "named more than once";
-    EXPECT_EQ(log.substr(at, log.find('\n', at) - at), prefix + c.reason);
+    const size_t reason = log.find(c.reason);
+    ASSERT_LT(reason, at) << log;
+    EXPECT_EQ(log.find(c.reason, reason + 1), std::string::npos) << "named more than once\n" << log;
   }
 }
 
-// With data.zip unreadable every resource is missing, and the intro asks for its background in
-// every frame: each missing one is logged once, in the resource managers' words.
+// With most of the game's files missing from data.zip, the intro asks for its background in every
+// frame: each missing resource is logged once, in the resource managers' words.
 TEST_F(GameRun, EachMissingResourceIsLoggedOnce) {
-  UseData(game_test::kBin + "/data.zip");
-  std::remove((dir + "/data.zip").c_str());
-  game_test::WriteFile(dir + "/data.zip", "not a zip archive");
+  const std::string zip = dir + "/cursor_only.zip";
+  ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + zip + "' '" + game_test::kFlatData +
+                         "/cursor.png'").c_str()),
+            0);
+  UseData(zip);
   ASSERT_EQ(Run(100), 0);
   std::map<std::string, int> lines;
   std::istringstream log(Log());

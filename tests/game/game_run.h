@@ -107,17 +107,24 @@ class GameRun : public testing::Test {
                                     "KVR_FRAMES=" + std::to_string(frames)};
     if (access((dir + "/script.txt").c_str(), F_OK) == 0) env.push_back("KVR_SCRIPT=" + dir + "/script.txt");
     if (!shots.empty()) env.push_back("KVR_SCREENSHOT=" + shots);
-    // A variable given in `extra` replaces the default of the same name.
+    // A variable given in `extra` replaces the default of the same name; a bare name ("DISPLAY")
+    // leaves the variable unset.
+    std::vector<std::string> unset;
     for (const std::string& entry : extra) {
-      const std::string name = entry.substr(0, entry.find('=') + 1);
+      const bool bare = entry.find('=') == std::string::npos;
+      const std::string name = bare ? entry + "=" : entry.substr(0, entry.find('=') + 1);
       env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
                 env.end());
-      env.push_back(entry);
+      if (bare)
+        unset.push_back(name);
+      else
+        env.push_back(entry);
     }
     // The rest of the test's environment, but none of its KVR_ and SDL_ switches and nothing set above.
     for (char** entry = environ; *entry; ++entry) {
       const std::string variable = *entry, name = variable.substr(0, variable.find('=') + 1);
-      const bool set = std::any_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      const auto named = [&](const std::string& e) { return e.rfind(name, 0) == 0; };
+      const bool set = std::any_of(env.begin(), env.end(), named) || std::any_of(unset.begin(), unset.end(), named);
       if (!set && name.rfind("KVR_", 0) != 0 && name.rfind("SDL_", 0) != 0) env.push_back(variable);
     }
     std::vector<char*> envp;
