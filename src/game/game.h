@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "delegates0.h"
+#include "game_anim.h"
 #include "xm_song.h"
 
 enum GameState : int32_t { STATE_NONE = 0, STATE_INTRO = 1, STATE_MENU = 2, STATE_PLAY = 3 };
@@ -92,8 +93,9 @@ class game {
   void DrawPlay();
   void DrawCursor();
   void DrawText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale, float angle);
-  // The text over a halo of its own (HaloColour), readable on whatever lies beneath.
-  void DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale);
+  // The text over a halo of its own (held per text by `held`), readable on whatever lies beneath.
+  void DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
+                    HeldHalo& held);
   void StartSong(const char* path);
   void ShowWindow(const char* name, bool visible);
   void WobbleWindow(const char* name, int dx, int dy);
@@ -144,4 +146,5 @@ class game {
   IEmitter2D* sunEmitter = nullptr;
   XmSong* song = nullptr;
   std::vector<Brick> bricks;
+  HeldHalo titleHalo, levelCaptionHalo;
 };
