@@ -308,8 +308,7 @@ void game::DrawText(const char* text, int x, int y, const uint8_t colour[3], uin
 }
 
 void game::DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
-                        HeldHalo& held) {
-  const Halo chosen = held.Next(colour, alpha);
+                        const Halo& chosen) {
   const uint8_t halo[3] = {chosen.halo, chosen.halo, chosen.halo};
   const uint8_t under[3] = {chosen.under, chosen.under, chosen.under};
   // Copies of the text in the eight directions, at half the halo's width (3 px either way) and at
@@ -471,9 +470,10 @@ void game::DrawMenu() {
     for (int x = 0; x <= 600; x += 200)
       for (int y = 0; y <= 400; y += 200) texBg2->DrawEx(x, y, 200, 200, tint, 255, 0.0f, &kNoPivot);
   }
-  uint8_t titleColour[3];
+  uint8_t titleColour[3], comingColour[3];
   TitleColour(c, titleColour);
-  DrawHaloText(fufl_text::kMenuTitle, 250, 0, titleColour, 200, 2.5f, titleHalo);
+  TitleColour(c + kHaloLead, comingColour);
+  DrawHaloText(fufl_text::kMenuTitle, 250, 0, titleColour, 200, 2.5f, titleHalo.Next(titleColour, comingColour, 200));
   if (texGrass) {
     texGrass->DrawStretched(800 - Trunc(0.3 * c) % 1840, 140, 900, 520, 255);
     texGrass->DrawStretched(100 - Trunc(0.3 * c) % 1140, 140, 900, 520, 255);

@@ -93,9 +93,10 @@ class game {
   void DrawPlay();
   void DrawCursor();
   void DrawText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale, float angle);
-  // The text over a halo of its own (held per text by `held`), readable on whatever lies beneath.
+  // The text over a halo of its own, readable on whatever lies beneath: `chosen` is the best for a
+  // steady colour, a HeldHalo's for a cycling one.
   void DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
-                    HeldHalo& held);
+                    const Halo& chosen);
   void StartSong(const char* path);
   void ShowWindow(const char* name, bool visible);
   void WobbleWindow(const char* name, int dx, int dy);
@@ -146,5 +147,5 @@ class game {
   IEmitter2D* sunEmitter = nullptr;
   XmSong* song = nullptr;
   std::vector<Brick> bricks;
-  HeldHalo titleHalo, levelCaptionHalo;
+  HeldHalo titleHalo;  // the menu title's, anew at each entry to the menu
 };

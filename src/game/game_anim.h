@@ -58,33 +58,49 @@ inline Halo HaloOf(const uint8_t colour[3], uint8_t alpha, uint8_t halo) {
   return best;
 }
 
-// The halo of one text, chosen anew each time it is drawn (once an update) but held: no tile or
-// tint is ever far enough from every phase of such a text, its own halo always is. The first draw
-// takes whichever halo makes the text stand out more. After that it turns to the other one when
-// that is better kHaloMargin times over and the last turn lies kHaloHold draws back (2 s), or at
-// once when the text reads below kHaloFloor over the one it has. A cycling colour passes stretches
+// Of the two halos, the one the text stands out from the most.
+inline Halo BestHalo(const uint8_t colour[3], uint8_t alpha) {
+  const Halo black = HaloOf(colour, alpha, 0), white = HaloOf(colour, alpha, 255);
+  return white.ratio > black.ratio + 1e-9 ? white : black;
+}
+
+// The halo of a text whose colour cycles, chosen each time it is drawn (once an update) but held:
+// no tile or tint is ever far enough from every phase of such a text, its own halo always is. The
+// first draw takes the best halo. After that it turns to the other one when the text's colour
+// kHaloLead draws ahead suits that one kHaloMargin times better, the last turn lies kHaloHold draws
+// back (2 s) and the text reads at least kHaloFloor over it now; or at once when the text reads
+// below kHaloFloor over the one it has and better over the other. A cycling colour passes stretches
 // (a strong red, say) where the other halo is a little better for half a second; turning for each
-// of them made the text blink.
+// made the text blink. Looking ahead turns the halo before the text needs it, so that a stretch
+// held 2 s lies around the colours that need it rather than after them.
 constexpr double kHaloMargin = 2.2, kHaloFloor = 3.5;
-constexpr int kHaloHold = 60;
+constexpr int kHaloHold = 60, kHaloLead = 15;
 
 class HeldHalo {
  public:
-  Halo Next(const uint8_t colour[3], uint8_t alpha) {
-    const Halo kept = HaloOf(colour, alpha, halo_), other = HaloOf(colour, alpha, 255 - halo_);
-    const bool turn = other.ratio > kept.ratio &&
-                      (!started_ || kept.ratio < kHaloFloor ||
-                       (held_ >= kHaloHold && other.ratio > kept.ratio * kHaloMargin));
-    started_ = true;
-    if (turn) halo_ = other.halo, held_ = 0;
+  // `colour` is the text's colour now, `coming` its colour kHaloLead draws ahead.
+  Halo Next(const uint8_t colour[3], const uint8_t coming[3], uint8_t alpha) {
     ++held_;
-    return turn ? other : kept;
+    if (!started_) {
+      started_ = true;
+      const Halo best = BestHalo(colour, alpha);
+      halo_ = best.halo;
+      return best;
+    }
+    const Halo kept = HaloOf(colour, alpha, halo_), other = HaloOf(colour, alpha, 255 - halo_);
+    const bool rescue = kept.ratio < kHaloFloor && other.ratio > kept.ratio;
+    const bool due = held_ > kHaloHold && other.ratio >= kHaloFloor &&
+                     HaloOf(coming, alpha, other.halo).ratio > HaloOf(coming, alpha, halo_).ratio * kHaloMargin;
+    if (!rescue && !due) return kept;
+    halo_ = other.halo;
+    held_ = 1;
+    return other;
   }
 
  private:
   bool started_ = false;
   uint8_t halo_ = 0;
-  int held_ = 0;
+  int held_ = 0;  // draws with the current halo, this one included
 };
 
 // How far the halo reaches beyond the glyphs, in pixels. It is drawn of copies of the text at half
