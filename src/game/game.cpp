@@ -349,9 +349,10 @@ void game::DrawText(const char* text, int x, int y, const uint8_t colour[3], uin
   if (font) font->DrawText(text, x, y, colour, alpha, scale, angle, &kNoPivot);
 }
 
-void game::DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale) {
-  uint8_t halo[3], under[3];
-  HaloColour(colour, alpha, halo, under);
+void game::DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
+                        const Halo& chosen) {
+  const uint8_t halo[3] = {chosen.halo, chosen.halo, chosen.halo};
+  const uint8_t under[3] = {chosen.under, chosen.under, chosen.under};
   // Copies of the text in the eight directions, at half the halo's width (3 px either way) and at
   // its whole width (diagonals rounded to whole pixels), then the one right beneath the glyphs.
   const int inner = kHaloWidth / 2, outer = kHaloWidth, diagonal = Trunc(kHaloWidth / std::sqrt(2.0) + 0.5);
@@ -372,6 +373,7 @@ void game::EnterState(GameState next) {
   switch (next) {
     case STATE_MENU:
       frameCounter = 500;
+      titleHalo = HeldHalo();
       ShowWindow("win_main", true);
       if (sunEmitter) sunEmitter->SetVisible(true);
       StartSong("sound\\menu.xm");
@@ -510,8 +512,10 @@ void game::DrawMenu() {
     for (int x = 0; x <= 600; x += 200)
       for (int y = 0; y <= 400; y += 200) texBg2->DrawEx(x, y, 200, 200, tint, 255, 0.0f, &kNoPivot);
   }
-  const uint8_t titleColour[3] = {Wave(std::sin(c / 70.0)), Wave(std::cos(c / 60.0)), Wave(std::sin(c / 30.0))};
-  DrawHaloText(fufl_text::kMenuTitle, 250, 0, titleColour, 200, 2.5f);
+  uint8_t titleColour[3], comingColour[3];
+  TitleColour(c, titleColour);
+  TitleColour(c + kHaloLead, comingColour);
+  DrawHaloText(fufl_text::kMenuTitle, 250, 0, titleColour, 200, 2.5f, titleHalo.Next(titleColour, comingColour, 200));
   if (texGrass) {
     texGrass->DrawStretched(800 - Trunc(0.3 * c) % 1840, 140, 900, 520, 255);
     texGrass->DrawStretched(100 - Trunc(0.3 * c) % 1140, 140, 900, 520, 255);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "delegates0.h"
+#include "game_anim.h"
 #include "xm_song.h"
 
 enum GameState : int32_t { STATE_NONE = 0, STATE_INTRO = 1, STATE_MENU = 2, STATE_PLAY = 3 };
@@ -93,8 +94,10 @@ class game {
   void DrawPlay();
   void DrawCursor();
   void DrawText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale, float angle);
-  // The text over a halo of its own (HaloColour), readable on whatever lies beneath.
-  void DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale);
+  // The text over a halo of its own, readable on whatever lies beneath: `chosen` is the best for a
+  // steady colour, a HeldHalo's for a cycling one.
+  void DrawHaloText(const char* text, int x, int y, const uint8_t colour[3], uint8_t alpha, float scale,
+                    const Halo& chosen);
   void StartSong(const char* path);
   void ShowWindow(const char* name, bool visible);
   void WobbleWindow(const char* name, int dx, int dy);
@@ -145,4 +148,5 @@ class game {
   IEmitter2D* sunEmitter = nullptr;
   XmSong* song = nullptr;
   std::vector<Brick> bricks;
+  HeldHalo titleHalo;  // the menu title's, anew at each entry to the menu
 };

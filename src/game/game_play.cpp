@@ -274,7 +274,7 @@ void game::DrawPlay() {
   if (ballY > 675) DrawText(fufl_text::kGameOver, 120, 200, kWhite, 255, 3.0f, 0.0f);
   if (c < 90) {
     const uint8_t green[3] = {0, 255, 0};
-    DrawHaloText(fufl_text::kNextLevel, 50, 200, green, 255, 3.0f);
+    DrawHaloText(fufl_text::kNextLevel, 50, 200, green, 255, 3.0f, BestHalo(green, 255));
   }
   if (manager2D) manager2D->Draw(nullptr);
   if (gui) gui->Draw();
