@@ -1,15 +1,13 @@
 #include "tool_process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include "test_files.h"
 
 extern char** environ;
 
@@ -25,18 +23,43 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder,
   std::vector<std::string> argvCopy = argv;
   for (std::string& arg : argvCopy) args.push_back(arg.data());
   args.push_back(nullptr);
-  const std::string outPath = folder + ".stdout", errPath = folder + ".stderr";
+  // Pipes, not files: the limit would cut a captured file too.
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
   const pid_t child = fork();
   if (child == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0) _exit(125);
+    if (dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(folder.c_str()) != 0) _exit(125);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
     const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
     if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || (fileSizeLimit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0)) _exit(125);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
+  close(out[1]);
+  close(err[1]);
   ToolRun run;
+  // Both pipes are read as the tool writes them, until it has closed both.
+  pollfd pipes[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* text[2] = {&run.out, &run.err};
+  for (int open = 2; open > 0 && child > 0;) {
+    if (poll(pipes, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || !pipes[i].revents) continue;
+      char buffer[4096];
+      const ssize_t n = read(pipes[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        pipes[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  close(out[0]);
+  close(err[0]);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) {
     ADD_FAILURE() << "cannot run " << argv[0];
@@ -44,9 +67,6 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder,
   }
   run.exited = WIFEXITED(status);
   run.status = run.exited ? WEXITSTATUS(status) : -1;
-  const std::vector<uint8_t> out = ReadFile(outPath), err = ReadFile(errPath);
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
   return run;
 }
 

@@ -1,6 +1,6 @@
 // Runs a tool as a child process the way a shell does: the arguments as given, in a working
-// folder, stdout and stderr captured beside that folder (never in it), and optionally under a
-// file size limit (ulimit -f) with SIGXFSZ at its default, as a shell leaves it.
+// folder, stdout and stderr captured through pipes (nothing lands in the folder), and optionally
+// under a file size limit (ulimit -f) with SIGXFSZ at its default, as a shell leaves it.
 #pragma once
 
 #include <string>
