@@ -1,9 +1,14 @@
 // The XM module loader. Module files are outside input: every count, length and offset read
 // from the file is bounded before it sizes an allocation or an index, and reads past the end of
-// the file leave zeros, so a damaged module loads as something playable or not at all.
+// the file leave zeros, so a damaged module loads as something playable or not at all. A module
+// that ends before what its headers declare still plays what it has, as players do, and the first
+// place where it is cut is warned about once, through the warning callback.
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "xm_player.h"
@@ -16,10 +21,15 @@ constexpr int kMaxRows = 256;
 constexpr int kMaxInstruments = 128;
 constexpr int kHeaderOffset = 60;
 constexpr int64_t kMaxSampleBytes = int64_t(1) << 30;
+// The bytes the loader reads of an instrument's header, with and without samples.
+constexpr int kInstrumentFields = 29, kSampledInstrumentFields = 241;
+constexpr int kSampleHeaderBytes = 40;
+
+XmWarningFn g_warn = nullptr;
 
 class Reader {
  public:
-  Reader(const XmFileCallbacks& cb, void* file) : cb_(cb), file_(file) {
+  Reader(const XmFileCallbacks& cb, void* file, const char* path) : cb_(cb), file_(file), path_(path) {
     cb_.seek(file_, 0, 2);
     size_ = std::max<long>(cb_.tell(file_), 0);
     cb_.seek(file_, 0, 0);
@@ -50,11 +60,26 @@ class Reader {
   void SeekTo(int64_t position) { cb_.seek(file_, static_cast<long>(std::clamp<int64_t>(position, 0, size_)), 0); }
   void Skip(int64_t bytes) { SeekTo(Tell() + bytes); }
 
+  // Warns, the first time only, that the file ends before `end`, the end of `what`.
+  void ExpectData(int64_t end, const std::string& what) {
+    if (end <= size_ || warned_) return;
+    warned_ = true;
+    const std::string text = "XM module " + std::string(path_) + " ends inside " + what;
+    if (g_warn)
+      g_warn(text.c_str());
+    else
+      OutputDebugStringA((text + "\n").c_str());
+  }
+
  private:
   const XmFileCallbacks& cb_;
   void* file_;
+  const char* path_;
   int64_t size_ = 0;
+  bool warned_ = false;
 };
+
+std::string OfCount(int index, int count) { return std::to_string(index) + " (of " + std::to_string(count) + ")"; }
 
 XmCell* AllocateCells(int rows, int channels) {
   return static_cast<XmCell*>(std::calloc(static_cast<size_t>(rows) * std::max(channels, 1), sizeof(XmCell)));
@@ -100,6 +125,7 @@ bool ReadPatterns(Reader& in, XmSong* song, int headerPatterns) {
     int rows = in.U16();
     const uint16_t packedSize = in.U16();
     const int64_t end = start + 9 + packedSize;
+    in.ExpectData(end, "pattern " + OfCount(p, headerPatterns));
     if (p >= kMaxPatterns) {
       in.SeekTo(end);
       continue;
@@ -196,13 +222,17 @@ bool ReadSampleData(Reader& in, XmSample* s, const SampleHeader& h) {
   return true;
 }
 
-bool ReadInstrument(Reader& in, XmInstrument& inst) {
+// `number` counts from 1, as the patterns' cells name instruments.
+bool ReadInstrument(Reader& in, XmInstrument& inst, int number, int count) {
   for (XmSample*& slot : inst.samples) slot = XmEmptySample();
   const int64_t start = in.Tell();
   const uint32_t headerSize = in.U32();
   in.Skip(23);
   const int n = in.U16();
   if (n > kXmSamplesPerInstrument) return false;
+  in.ExpectData(std::max<int64_t>(start + std::max<int64_t>(headerSize, n ? kSampledInstrumentFields : kInstrumentFields),
+                                  start + headerSize + int64_t(n) * kSampleHeaderBytes),
+                "instrument " + OfCount(number, count));
   inst.sampleCount = n;
   if (n == 0) {
     in.SeekTo(start + headerSize);
@@ -255,8 +285,10 @@ bool ReadInstrument(Reader& in, XmInstrument& inst) {
     h.sixteenBit = (type & 16) != 0;
     s->bits = 16;
   }
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
+    in.ExpectData(in.Tell() + headers[i].length, "the sample data of instrument " + std::to_string(number));
     if (!ReadSampleData(in, inst.samples[i], headers[i])) return false;
+  }
   return true;
 }
 
@@ -278,6 +310,7 @@ bool XmReadModule(Reader& in, XmSong* song) {
   song->defaultSpeed = static_cast<int16_t>(std::min<int>(in.U16(), 0x7FFF));
   song->defaultTempo = static_cast<int16_t>(std::min<int>(in.U16(), 0x7FFF));
   in.Read(song->orderTable, sizeof song->orderTable);
+  in.ExpectData(kHeaderOffset + std::max<int64_t>(headerSize, 20 + songLength), "its header");
   in.SeekTo(int64_t(kHeaderOffset) + headerSize);
 
   if (songLength == 0) return false;
@@ -299,7 +332,7 @@ bool XmReadModule(Reader& in, XmSong* song) {
   for (int i = 0; i < song->instrumentCount; ++i)
     for (XmSample*& slot : song->instruments[i].samples) slot = XmEmptySample();
   for (int i = 0; i < song->instrumentCount; ++i)
-    if (!ReadInstrument(in, song->instruments[i])) return false;
+    if (!ReadInstrument(in, song->instruments[i], i + 1, song->instrumentCount)) return false;
   return true;
 }
 
@@ -311,6 +344,8 @@ XmSample* XmEmptySample() {
   return &empty;
 }
 
+void XmSetWarningCallback(XmWarningFn warn) { g_warn = warn; }
+
 XmSong* XmLoadSong(const char* path) {
   if (!XmFileCallbacksSet() || !path) return nullptr;
   const XmFileCallbacks& cb = XmGetFileCallbacks();
@@ -321,7 +356,7 @@ XmSong* XmLoadSong(const char* path) {
     std::free(song);
     return nullptr;
   }
-  Reader in(cb, file);
+  Reader in(cb, file, path);
   const bool ok = XmReadModule(in, song);
   cb.close(file);
   if (!ok) {

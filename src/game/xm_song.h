@@ -112,5 +112,11 @@ bool XmFileCallbacksSet();
 
 // A new song, or null when the file cannot be opened or is not a valid module.
 XmSong* XmLoadSong(const char* path);
+
+// Where the loader's warnings go, one line of text each (no line end): a module that ends before
+// the patterns or sample data its headers declare loads with what it has, and the loader names
+// the first thing cut. Null, the default, sends them to OutputDebugStringA.
+typedef void (*XmWarningFn)(const char* text);
+void XmSetWarningCallback(XmWarningFn warn);
 // False for null. Otherwise stops the playback and frees the song.
 bool XmFreeSong(XmSong* song);

@@ -3,6 +3,7 @@
 #include "glow_random.h"
 #include "glow_test_support.h"
 #include "png_image.h"
+#include "whole_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,11 +287,11 @@ TEST(GlowLibrary, LoadFromPath) {
     library->SetDevice(&device);
     std::string path = ::testing::TempDir() + "glow_from_path.glow";
     std::vector<uint8_t> bytes = WriteGlowFile(OneLayer());
-    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    ASSERT_TRUE(kvr_tools::WriteWholeFile(path, bytes));
     std::unique_ptr<IGlowFile> file(library->LoadGlowFileFromPath(path.c_str()));
     EXPECT_EQ(file->GetEmitterCount(), 1);
     bytes.push_back(0);
-    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    ASSERT_TRUE(kvr_tools::WriteWholeFile(path, bytes));
     try {
         library->LoadGlowFileFromPath(path.c_str());
         FAIL();

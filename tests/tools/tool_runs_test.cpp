@@ -20,11 +20,9 @@ TEST(ToolRuns, TheGeneratorsMakeTheirOutputFolder) {
   const std::string songs = Fresh("songs") + "/new/sound";
   ASSERT_EQ(std::system((std::string(KVR_XMGEN) + " '" + songs + "'").c_str()), 0);
   EXPECT_FALSE(tools_test::ReadFile(songs + "/menu.xm").empty());
-#ifdef KVR_GLOWGEN
   const std::string effects = Fresh("effects") + "/new/data";
   ASSERT_EQ(std::system((std::string(KVR_GLOWGEN) + " --out '" + effects + "'").c_str()), 0);
   EXPECT_FALSE(tools_test::ReadFile(effects + "/sun.glow").empty());
-#endif
 }
 
 TEST(ToolRuns, XmrenderNamesAMissingSongAsMissing) {

@@ -130,6 +130,62 @@ void LoadAndPlay(const std::vector<uint8_t>& bytes) {
   if (song) Render(song.get(), 3);
 }
 
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint32_t(b.at(at + i)) << (8 * i);
+  return v;
+}
+
+// A module cut short still loads and plays what it has, and the loader names the first thing cut
+// once; a whole module gives no warning.
+TEST(XmLoaderRobustness, AModuleCutShortIsWarnedAboutOnce) {
+  xmw::Module m = xmw::Basic();
+  m.patterns.emplace_back(16, 1);
+  for (int row = 0; row < 16; ++row) m.patterns[1].at(row, 0) = {static_cast<uint8_t>(xmw::kC4 + row), 2, 0, 0, 0};
+  m.orders = {0, 1};
+  const std::vector<uint8_t> whole = xmw::Write(m);
+  // The layout: the header, two patterns, two instruments of one sample each.
+  const size_t pattern0 = 60 + Le(whole, 60, 4), pattern1 = pattern0 + 9 + Le(whole, pattern0 + 7, 2);
+  const size_t instrument1 = pattern1 + 9 + Le(whole, pattern1 + 7, 2);
+  const size_t data1 = instrument1 + Le(whole, instrument1, 4) + 40;
+  const size_t instrument2 = data1 + Le(whole, instrument1 + Le(whole, instrument1, 4), 4);
+  const size_t data2 = instrument2 + Le(whole, instrument2, 4) + 40;
+  ASSERT_EQ(data2 + Le(whole, instrument2 + Le(whole, instrument2, 4), 4), whole.size());
+  struct Cut {
+    size_t size;
+    const char* what;  // null: nothing is cut
+  } cuts[] = {
+      {100, "its header"},
+      {pattern1 + 12, "pattern 1 (of 2)"},
+      {instrument1, "instrument 1 (of 2)"},
+      {instrument2 + 100, "instrument 2 (of 2)"},
+      {data2 + 10, "the sample data of instrument 2"},
+      {whole.size(), nullptr},
+  };
+  XmSetWarningCallback([](const char* text) { Warnings().push_back(text); });
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.size);
+    Warnings().clear();
+    const std::string path = SaveModule("cut.xm", std::vector<uint8_t>(whole.begin(), whole.begin() + cut.size));
+    SongPtr song(Load(path));
+    if (cut.size > pattern0) {
+      ASSERT_TRUE(song);
+      Render(song.get(), 3);
+    }
+    if (cut.what) {
+      EXPECT_EQ(Warnings(), std::vector<std::string>{"XM module " + path + " ends inside " + cut.what});
+    } else {
+      EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+    }
+  }
+  XmSetWarningCallback(nullptr);
+}
+
 TEST(XmLoaderRobustness, HostileHeaderFields) {
   const std::vector<uint8_t> good = xmw::Write(xmw::Basic());
   const size_t pattern = 60 + 276, instrument = pattern + 9 + good[pattern + 7] + (good[pattern + 8] << 8);

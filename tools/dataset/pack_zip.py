@@ -6,6 +6,7 @@
 Entries are deflated, in the order given, with a fixed time stamp, no directory entries and no
 extra fields, so that the same inputs always give the same bytes.
 """
+import argparse
 import os
 import sys
 import zipfile
@@ -14,9 +15,11 @@ STAMP = (1980, 1, 1, 0, 0, 0)
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit("usage: pack_zip.py OUT.zip FILE...")
-    out, files = sys.argv[1], sys.argv[2:]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUT.zip")
+    parser.add_argument("files", metavar="FILE", nargs="+")
+    args = parser.parse_args()
+    out, files = args.out, args.files
     names = [os.path.basename(f) for f in files]
     if len(set(names)) != len(names):
         sys.exit("pack_zip: two inputs share an entry name")

@@ -11,7 +11,9 @@
 #include "effect/effect_parser.h"
 #include "effect/hlsl_compiler.h"
 #include "effect/preprocessor.h"
+#include "command_line.h"
 #include "file_size_limit.h"
+#include "whole_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,6 +25,9 @@
 namespace {
 
 using namespace kvr::dx;
+
+constexpr char kUsage[] = "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n"
+                          "       kvr_fxc --expand-includes [-I DIR]... FILE [-o OUT]\n";
 
 bool ReadFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
@@ -133,7 +138,8 @@ int main(int argc, char** argv) {
   std::string output;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "-D" || a == "-I") && i + 1 < argc) {
+    if ((a == "-D" || a == "-I" || a == "-o") && i + 1 == argc) return kvr_tools::UsageError(kUsage);
+    if (a == "-D" || a == "-I") {
       std::string v = argv[++i];
       if (a == "-I") {
         dirs.push_back(v);
@@ -149,20 +155,17 @@ int main(int argc, char** argv) {
       glsl = true;
     } else if (a == "--expand-includes") {
       expand = true;
-    } else if (a == "-o" && i + 1 < argc) {
+    } else if (a == "-o") {
       output = argv[++i];
-    } else if (!a.empty() && a[0] != '-' && file.empty()) {
+    } else if (kvr_tools::IsOption(argv[i])) {
+      return kvr_tools::OptionNotTaken("kvr_fxc", argv[i], kUsage);
+    } else if (file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n"
-                           "       kvr_fxc --expand-includes [-I DIR]... FILE [-o OUT]\n");
-      return 2;
+      return kvr_tools::UsageError(kUsage);
     }
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "usage: kvr_fxc [-D NAME[=VALUE]]... [-I DIR]... [-E] [--dump] [--glsl] FILE\n");
-    return 2;
-  }
+  if (file.empty()) return kvr_tools::UsageError(kUsage);
   if (!dump && !preprocessOnly) glsl = true;
   std::string text;
   if (!ReadFile(file, &text)) {
@@ -178,10 +181,7 @@ int main(int argc, char** argv) {
       std::fputs(expanded.c_str(), stdout);
       return 0;
     }
-    std::ofstream out(output, std::ios::binary);
-    out << expanded;
-    out.close();  // the last bytes are written here, and may fail
-    if (out) return 0;
+    if (kvr_tools::WriteWholeFile(output, expanded)) return 0;
     std::fprintf(stderr, "kvr_fxc: cannot write %s\n", output.c_str());
     return 1;
   }

@@ -3,9 +3,12 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "whole_file.h"
 
 namespace ff_fixtures {
 
@@ -65,42 +68,53 @@ void Append32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
 }
 
+// A zip archive written whole or not at all: minizip writes the entries `add` adds into the
+// temporary, `patch` may then change its bytes in place, and it takes the archive's name once
+// everything succeeded.
+template <class Add>
+bool WriteWholeZip(const std::string& path, Add add, void (*patch)(std::string&) = nullptr) {
+  kvr_tools::WholeFile file(path);
+  zipFile zip = file.ok() ? zipOpen(file.writePath().c_str(), APPEND_STATUS_CREATE) : nullptr;
+  if (zip == nullptr) return false;
+  const bool added = add(zip);
+  if (zipClose(zip, nullptr) != ZIP_OK || !added) return false;
+  if (patch) {
+    std::string bytes = ReadFile(file.writePath());
+    patch(bytes);
+    std::FILE* stream = file.stream();
+    if (!stream || std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) return false;
+  }
+  return file.Commit();
+}
+
 }  // namespace
 
 bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (zip == nullptr) return false;
-  bool ok = true;
-  for (const ZipEntry& entry : entries) ok = ok && AddEntry(zip, entry);
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
+  return WriteWholeZip(path, [&](zipFile zip) {
+    bool ok = true;
+    for (const ZipEntry& entry : entries) ok = ok && AddEntry(zip, entry);
+    return ok;
+  });
 }
 
 bool WriteDamagedZip(const std::string& path, const std::string& name, const std::string& data, ZipDamage damage) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (zip == nullptr) return false;
-  bool ok = false;
-  switch (damage) {
-    case ZipDamage::kWrongCrc:
-      ok = AddRawEntry(zip, name, data, kStored, data.size(), Crc(data) ^ 0x5A5A5A5Au);
-      break;
-    case ZipDamage::kBadDeflate: {
-      std::string garbage = Deflated(data);
-      for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(0xFF - i);
-      ok = AddRawEntry(zip, name, garbage, Z_DEFLATED, data.size(), Crc(data));
-      break;
+  const auto add = [&](zipFile zip) {
+    switch (damage) {
+      case ZipDamage::kWrongCrc:
+        return AddRawEntry(zip, name, data, kStored, data.size(), Crc(data) ^ 0x5A5A5A5Au);
+      case ZipDamage::kBadDeflate: {
+        std::string garbage = Deflated(data);
+        for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(0xFF - i);
+        return AddRawEntry(zip, name, garbage, Z_DEFLATED, data.size(), Crc(data));
+      }
+      case ZipDamage::kEncryptedFlag:
+        return AddEntry(zip, {name, data, true});
+      case ZipDamage::kLongerThanData:
+        return AddRawEntry(zip, name, Deflated(data), Z_DEFLATED, data.size() + 100, Crc(data));
     }
-    case ZipDamage::kEncryptedFlag:
-      ok = AddEntry(zip, {name, data, true});
-      break;
-    case ZipDamage::kLongerThanData:
-      ok = AddRawEntry(zip, name, Deflated(data), Z_DEFLATED, data.size() + 100, Crc(data));
-      break;
-  }
-  if (zipClose(zip, nullptr) != ZIP_OK || !ok) return false;
-  if (damage != ZipDamage::kEncryptedFlag) return true;
-  std::string bytes = ReadFile(path);
-  MarkEncrypted(bytes);
-  return WriteFile(path, bytes);
+    return false;
+  };
+  return WriteWholeZip(path, add, damage == ZipDamage::kEncryptedFlag ? MarkEncrypted : nullptr);
 }
 
 bool WriteZipBomb(const std::string& path, const std::string& name, uint64_t bytes) {
@@ -135,10 +149,7 @@ bool WriteZipBomb(const std::string& path, const std::string& name, uint64_t byt
     piece = crc32_combine(piece, piece, pieceBytes);
     pieceBytes *= 2;
   }
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (zip == nullptr) return false;
-  const bool ok = AddRawEntry(zip, name, raw, Z_DEFLATED, static_cast<uLong>(bytes), crc);
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
+  return WriteWholeZip(path, [&](zipFile zip) { return AddRawEntry(zip, name, raw, Z_DEFLATED, static_cast<uLong>(bytes), crc); });
 }
 
 std::string ReadFile(const std::string& path) {
@@ -148,12 +159,7 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();  // the last bytes are written here, and may fail
-  return static_cast<bool>(out);
-}
+bool WriteFile(const std::string& path, const std::string& bytes) { return kvr_tools::WriteWholeFile(path, bytes); }
 
 std::string WithCrlf(const std::string& text) {
   std::string out;

@@ -14,6 +14,9 @@ struct ZipEntry {
   bool deflate = true;
 };
 
+// The writers here write each file whole or not at all: a file that cannot be written leaves the
+// path as it was.
+
 // Writes the entries with minizip; false when the archive cannot be written.
 bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 

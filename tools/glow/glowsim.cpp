@@ -3,11 +3,13 @@
 //   glowsim FILE [--speed S] [--updates N] [--x X] [--y Y] [--scale K] [--emitter NAME]
 //                [--png SHEET.png] [--every K] [--quiet]
 // The contact sheet shows every K-th update (800x600 screen, one 200x150 tile an update).
+#include "command_line.h"
 #include "contact_sheet.h"
 #include "effect_run.h"
 #include "file_size_limit.h"
 #include "memory_stream.h"
 #include "png_image.h"
+#include "whole_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,34 +19,37 @@
 
 using namespace GlowTools;
 
+namespace {
+const char kUsage[] = "usage: glowsim FILE [--speed S] [--updates N] [--x X] [--y Y] [--scale K] [--emitter NAME] "
+                      "[--png SHEET.png] [--every K] [--quiet]\n";
+const char* const kValueOptions[] = {"--speed", "--updates", "--x", "--y", "--scale", "--emitter", "--png", "--every"};
+} // namespace
+
 int main(int argc, char** argv) {
     kvr_tools::FailWritesPastTheFileSizeLimit();
-    if (argc < 2) {
-        fprintf(stderr, "usage: glowsim FILE [--speed S] [--updates N] [--x X] [--y Y] [--scale K] [--emitter NAME] "
-                        "[--png SHEET.png] [--every K] [--quiet]\n");
-        return 2;
-    }
     RunOptions options;
-    std::string path = argv[1], emitterName, sheetPath;
+    std::string path, emitterName, sheetPath;
     int every = 0;
     bool quiet = false;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (a == "--speed" && hasValue) options.speed = strtof(argv[++i], nullptr);
-        else if (a == "--updates" && hasValue) options.updates = atoi(argv[++i]);
-        else if (a == "--x" && hasValue) options.x = strtof(argv[++i], nullptr);
-        else if (a == "--y" && hasValue) options.y = strtof(argv[++i], nullptr);
-        else if (a == "--scale" && hasValue) options.scale = strtof(argv[++i], nullptr);
-        else if (a == "--emitter" && hasValue) emitterName = argv[++i];
-        else if (a == "--png" && hasValue) sheetPath = argv[++i];
-        else if (a == "--every" && hasValue) every = atoi(argv[++i]);
+        bool takesValue = false;
+        for (const char* option : kValueOptions) takesValue = takesValue || a == option;
+        if (takesValue && i + 1 == argc) return kvr_tools::UsageError(kUsage);
+        if (a == "--speed") options.speed = strtof(argv[++i], nullptr);
+        else if (a == "--updates") options.updates = atoi(argv[++i]);
+        else if (a == "--x") options.x = strtof(argv[++i], nullptr);
+        else if (a == "--y") options.y = strtof(argv[++i], nullptr);
+        else if (a == "--scale") options.scale = strtof(argv[++i], nullptr);
+        else if (a == "--emitter") emitterName = argv[++i];
+        else if (a == "--png") sheetPath = argv[++i];
+        else if (a == "--every") every = atoi(argv[++i]);
         else if (a == "--quiet") quiet = true;
-        else {
-            fprintf(stderr, "glowsim: unknown option %s\n", a.c_str());
-            return 2;
-        }
+        else if (kvr_tools::IsOption(argv[i])) return kvr_tools::OptionNotTaken("glowsim", argv[i], kUsage);
+        else if (path.empty()) path = a;
+        else return kvr_tools::UsageError(kUsage);
     }
+    if (path.empty()) return kvr_tools::UsageError(kUsage);
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) {
         fprintf(stderr, "glowsim: cannot read %s\n", path.c_str());
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
         printf("births %d, last at time %.3f\n", result.births, result.lastBirth);
         if (result.finishedAt >= 0) printf("finished at update %d\n", result.finishedAt);
         else printf("still running after %d updates\n", options.updates);
-        if (!sheetPath.empty() && !WriteFileBytes(sheetPath, EncodePNG(sheet))) {
+        if (!sheetPath.empty() && !kvr_tools::WriteWholeFile(sheetPath, EncodePNG(sheet))) {
             fprintf(stderr, "glowsim: cannot write %s\n", sheetPath.c_str());
             return 1;
         }

@@ -53,13 +53,6 @@ std::vector<uint8_t> EncodePNG(const Image& image) {
     return out;
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return false;

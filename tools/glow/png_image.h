@@ -14,7 +14,6 @@ struct Image {
 };
 
 std::vector<uint8_t> EncodePNG(const Image& image);
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // White disc whose alpha falls off as (1 - r^2)^2.

@@ -17,9 +17,12 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "demo_entry.h"
 
 namespace {
+
+constexpr char kUsage[] = "usage: guidemo   (no arguments; it logs to guidemo.log in the working folder)\n";
 
 IEngine* g_engine = nullptr;
 ILogger* g_logger = nullptr;
@@ -147,6 +150,8 @@ void OnDestroy() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1)
+    return kvr_tools::IsOption(argv[1]) ? kvr_tools::OptionNotTaken("guidemo", argv[1], kUsage) : kvr_tools::UsageError(kUsage);
   return RunDemo("guidemo", "KivarEngine GUI demo", "guidemo.log", {OnCreate, OnUpdate, OnDraw, OnDestroy}, &g_engine);
 }

@@ -6,23 +6,30 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "file_size_limit.h"
 #include "kft_font.h"
+#include "whole_file.h"
+
+namespace {
+constexpr char kUsage[] = "usage: kftgen --font FILE.ttf --size PIXELS --out FILE.kft\n";
+}  // namespace
 
 int main(int argc, char** argv) {
   kvr_tools::FailWritesPastTheFileSizeLimit();
-  std::string fontPath, outPath;
-  int size = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--font")) fontPath = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--size")) size = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--out")) outPath = argv[i + 1];
-    else size = -1;
+  std::string fontPath, sizeText, outPath;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    std::string* value = !std::strcmp(a, "--font")   ? &fontPath
+                         : !std::strcmp(a, "--size") ? &sizeText
+                         : !std::strcmp(a, "--out")  ? &outPath
+                                                     : nullptr;
+    if (!value) return kvr_tools::IsOption(a) ? kvr_tools::OptionNotTaken("kftgen", a, kUsage) : kvr_tools::UsageError(kUsage);
+    if (i + 1 == argc) return kvr_tools::UsageError(kUsage);
+    *value = argv[++i];
   }
-  if (argc % 2 == 0 || fontPath.empty() || outPath.empty() || size <= 0) {
-    std::fprintf(stderr, "usage: kftgen --font FILE.ttf --size PIXELS --out FILE.kft\n");
-    return 2;
-  }
+  const int size = std::atoi(sizeText.c_str());
+  if (fontPath.empty() || outPath.empty() || size <= 0) return kvr_tools::UsageError(kUsage);
   kftgen::KftFont font;
   std::string error;
   if (!kftgen::RenderKftFont(fontPath, size, &font, &error)) {
@@ -30,12 +37,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> bytes = kftgen::SerializeKft(font);
-  std::FILE* f = std::fopen(outPath.c_str(), "wb");
-  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) return 1;
-  if (!ok) {
-    std::fprintf(stderr, "kftgen: cannot write %s\n", outPath.c_str());
-    return 1;
-  }
-  return 0;
+  if (kvr_tools::WriteWholeFile(outPath, bytes)) return 0;
+  std::fprintf(stderr, "kftgen: cannot write %s\n", outPath.c_str());
+  return 1;
 }

@@ -119,12 +119,16 @@ bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
   return ff_fixtures::WriteZip(path, entries);
 }
 
-bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files,
+                 std::string* failed) {
   mkdir(path.c_str(), 0755);
   for (const auto& file : files) {
     const size_t slash = file.first.rfind('/');
     if (slash != std::string::npos) mkdir((path + "/" + file.first.substr(0, slash)).c_str(), 0755);
-    if (!ff_fixtures::WriteFile(path + "/" + file.first, file.second)) return false;
+    const std::string filePath = path + "/" + file.first;
+    if (ff_fixtures::WriteFile(filePath, file.second)) continue;
+    if (failed) *failed = filePath;
+    return false;
   }
   return true;
 }

@@ -60,9 +60,11 @@ struct SkyFace {
 const std::vector<SkyFace>& SkyFaces();
 std::vector<std::pair<std::string, std::string>> SkyFiles();
 
-// A zip or a folder of the files (a folder's names may hold one subfolder); false when it cannot
-// be written.
+// A zip or a folder of the files (a folder's names may hold one subfolder), each file whole or not
+// at all; false when one cannot be written. A folder's writing stops at the first file that
+// cannot be written, whose path goes to `failed` when given.
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
-bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files);
+bool WriteFolder(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files,
+                 std::string* failed = nullptr);
 
 }  // namespace kscgen

@@ -8,30 +8,40 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "file_size_limit.h"
 #include "kscgen.h"
 
+namespace {
+constexpr char kUsage[] =
+    "usage: kscgen --out scene.zip|DIR [--boxes N] "
+    "[--damage old-version|bare-lf|short-count|bad-number|long-line] | --sky sky.zip|DIR\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   kvr_tools::FailWritesPastTheFileSizeLimit();
-  std::string out, damage, sky;
-  long boxes = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
-    else if (std::strcmp(argv[i], "--boxes") == 0) boxes = std::strtol(argv[i + 1], nullptr, 10);
-    else if (std::strcmp(argv[i], "--damage") == 0) damage = argv[i + 1];
-    else if (std::strcmp(argv[i], "--sky") == 0) sky = argv[i + 1];
+  std::string out, boxesText, damage, sky;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    std::string* value = std::strcmp(a, "--out") == 0      ? &out
+                         : std::strcmp(a, "--boxes") == 0  ? &boxesText
+                         : std::strcmp(a, "--damage") == 0 ? &damage
+                         : std::strcmp(a, "--sky") == 0    ? &sky
+                                                           : nullptr;
+    if (!value) return kvr_tools::IsOption(a) ? kvr_tools::OptionNotTaken("kscgen", a, kUsage) : kvr_tools::UsageError(kUsage);
+    if (i + 1 == argc) return kvr_tools::UsageError(kUsage);
+    *value = argv[++i];
   }
+  const long boxes = std::strtol(boxesText.c_str(), nullptr, 10);
   const auto write = [](const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
     const bool zip = path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0;
-    if (zip ? kscgen::WriteZip(path, files) : kscgen::WriteFolder(path, files)) return 0;
-    std::fprintf(stderr, "kscgen: cannot write %s\n", path.c_str());
+    std::string failed = path;
+    if (zip ? kscgen::WriteZip(path, files) : kscgen::WriteFolder(path, files, &failed)) return 0;
+    std::fprintf(stderr, "kscgen: cannot write %s\n", failed.c_str());
     return 1;
   };
   if (!sky.empty()) return write(sky, kscgen::SkyFiles());
-  if (out.empty() || boxes < 0) {
-    std::fprintf(stderr, "usage: kscgen --out scene.zip|DIR [--boxes N] [--damage KIND] | --sky sky.zip|DIR\n");
-    return 2;
-  }
+  if (out.empty() || boxes < 0) return kvr_tools::UsageError(kUsage);
   kscgen::Options options = kscgen::TwoBoxesAndALight();
   if (boxes > 0) {
     kscgen::Entity light = options.entities.back();

@@ -14,10 +14,13 @@
 #include <ICommonPlugin.h>
 #include <ICoreRenderer.h>
 
+#include "command_line.h"
 #include "demo_entry.h"
 #include "demo_mode.h"
 
 namespace {
+
+constexpr char kUsage[] = "usage: scenedemo [sky|spline|particles]\n";
 
 constexpr float kClear[3] = {0.1f, 0.1f, 0.2f};
 
@@ -94,14 +97,13 @@ bool DemoCheck(DemoScene& demo, HRESULT result, const char* what) {
 }
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (kvr_tools::IsOption(argv[i])) return kvr_tools::OptionNotTaken("scenedemo", argv[i], kUsage);
   if (argc > 1) {
     g_mode = nullptr;
     for (const DemoMode* mode : {&kSkyMode, &kSplineMode, &kParticlesMode})
       if (std::strcmp(argv[1], mode->name) == 0) g_mode = mode;
-    if (g_mode == nullptr || argc > 2) {
-      std::fprintf(stderr, "usage: scenedemo [sky|spline|particles]\n");
-      return 2;
-    }
+    if (g_mode == nullptr || argc > 2) return kvr_tools::UsageError(kUsage);
   }
   return RunDemo("scenedemo", "KivarEngine scene demo", "scenedemo.log", {OnCreate, OnUpdate, OnDraw, OnDestroy},
                  &g_engine);

@@ -37,27 +37,29 @@ std::vector<uint8_t> Header(uint32_t dataBytes) {
 }  // namespace
 
 bool WavWriter::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  file_ = std::make_unique<kvr_tools::WholeFile>(path);
+  std::FILE* f = file_->stream();
+  if (!f) return ok_ = false;
   // Long renders write hundreds of megabytes: a large buffer makes that a few hundred writes.
   buffer_.resize(1 << 20);
-  std::setvbuf(static_cast<std::FILE*>(file_), buffer_.data(), _IOFBF, buffer_.size());
+  std::setvbuf(f, buffer_.data(), _IOFBF, buffer_.size());
   const std::vector<uint8_t> header = Header(0);
-  ok_ = std::fwrite(header.data(), 1, header.size(), static_cast<std::FILE*>(file_)) == header.size();
+  ok_ = std::fwrite(header.data(), 1, header.size(), f) == header.size();
   return ok_;
 }
 
 bool WavWriter::Append(const int16_t* stereo, size_t frames) {
-  if (!file_) return false;
+  if (!file_ || !ok_) return false;
+  std::FILE* f = file_->stream();
   uint8_t bytes[8192];
-  for (size_t done = 0; done < frames * 2;) {
+  for (size_t done = 0; done < frames * 2 && ok_;) {
     const size_t n = std::min(frames * 2 - done, sizeof bytes / 2);
     for (size_t i = 0; i < n; ++i) {
       const auto v = static_cast<uint16_t>(stereo[done + i]);
       bytes[2 * i] = static_cast<uint8_t>(v);
       bytes[2 * i + 1] = static_cast<uint8_t>(v >> 8);
     }
-    ok_ = ok_ && std::fwrite(bytes, 1, 2 * n, static_cast<std::FILE*>(file_)) == 2 * n;
+    ok_ = std::fwrite(bytes, 1, 2 * n, f) == 2 * n;
     done += n;
   }
   dataBytes_ += static_cast<uint32_t>(frames * 4);
@@ -66,16 +68,12 @@ bool WavWriter::Append(const int16_t* stereo, size_t frames) {
 
 bool WavWriter::Close() {
   if (!file_) return false;
-  auto* f = static_cast<std::FILE*>(file_);
+  std::FILE* f = file_->stream();
   const std::vector<uint8_t> header = Header(dataBytes_);
   ok_ = ok_ && std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), f) == header.size();
-  ok_ = std::fclose(f) == 0 && ok_;
-  file_ = nullptr;
+  ok_ = ok_ && file_->Commit();
+  file_.reset();
   return ok_;
-}
-
-WavWriter::~WavWriter() {
-  if (file_) Close();
 }
 
 bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo) {

@@ -2,24 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "whole_file.h"
 
 namespace xmw {
 
 bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo);
 
-// Writes a file block by block; the header gets its sizes at Close.
+// Writes a file block by block, whole or not at all: the header gets its sizes at Close, which
+// puts the file in place; a writer dropped before Close, or whose writes failed, leaves none.
 class WavWriter {
  public:
   bool Open(const std::string& path);
   bool Append(const int16_t* stereo, size_t frames);
   bool Close();
-  ~WavWriter();
 
  private:
-  void* file_ = nullptr;
-  std::vector<char> buffer_;  // the file's buffer, kept until it closes
+  std::vector<char> buffer_;  // the file's buffer: declared first, so it outlives the file
+  std::unique_ptr<kvr_tools::WholeFile> file_;
   uint32_t dataBytes_ = 0;
   bool ok_ = true;
 };

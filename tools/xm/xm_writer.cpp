@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+#include "whole_file.h"
 
 namespace xmw {
 namespace {
@@ -141,13 +142,7 @@ std::vector<uint8_t> Write(const Module& m) {
   return o.bytes;
 }
 
-bool WriteFile(const Module& module, const std::string& path) {
-  const std::vector<uint8_t> bytes = Write(module);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
+bool WriteFile(const Module& module, const std::string& path) { return kvr_tools::WriteWholeFile(path, Write(module)); }
 
 std::vector<int16_t> Square(int period, int cycles, int amplitude) {
   std::vector<int16_t> v;

@@ -6,16 +6,19 @@
 #include <string>
 #include <system_error>
 
+#include "command_line.h"
 #include "file_size_limit.h"
+#include "whole_file.h"
 #include "xm_corpus.h"
 #include "xm_songs.h"
 
 namespace {
 
+constexpr char kUsage[] = "usage: xmgen <folder>          the game's songs\n"
+                          "       xmgen --corpus <folder> the test corpus\n";
+
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) == 0 && written) return true;
+  if (kvr_tools::WriteWholeFile(path, bytes)) return true;
   std::fprintf(stderr, "xmgen: cannot write %s\n", path.c_str());
   return false;
 }
@@ -24,13 +27,15 @@ bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
   kvr_tools::FailWritesPastTheFileSizeLimit();
-  const bool corpus = argc == 3 && std::strcmp(argv[1], "--corpus") == 0;
-  if (argc != 2 && !corpus) {
-    std::fprintf(stderr, "usage: xmgen <folder>          the game's songs\n"
-                         "       xmgen --corpus <folder> the test corpus\n");
-    return 2;
+  bool corpus = false;
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--corpus") == 0) corpus = true;
+    else if (kvr_tools::IsOption(argv[i])) return kvr_tools::OptionNotTaken("xmgen", argv[i], kUsage);
+    else if (dir.empty()) dir = argv[i];
+    else return kvr_tools::UsageError(kUsage);
   }
-  const std::string dir = argv[argc - 1];
+  if (dir.empty()) return kvr_tools::UsageError(kUsage);
   std::error_code error;
   std::filesystem::create_directories(dir, error);  // a failure shows as the first file not written
   bool ok = true;

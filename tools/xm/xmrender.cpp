@@ -8,10 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "file_size_limit.h"
 #include "wav_file.h"
 #include "xm_player.h"
 #include "xm_song.h"
+
+namespace {
+constexpr char kUsage[] = "usage: xmrender <song.xm> <out.wav> [--seconds N] [--quiet]\n";
+}  // namespace
 
 int main(int argc, char** argv) {
   kvr_tools::FailWritesPastTheFileSizeLimit();
@@ -19,26 +24,28 @@ int main(int argc, char** argv) {
   double seconds = 20;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+    if (std::strcmp(argv[i], "--seconds") == 0) {
+      if (i + 1 == argc) return kvr_tools::UsageError(kUsage);
       seconds = std::atof(argv[++i]);
-    else if (std::strcmp(argv[i], "--quiet") == 0)
+    } else if (std::strcmp(argv[i], "--quiet") == 0) {
       quiet = true;
-    else if (in.empty())
+    } else if (kvr_tools::IsOption(argv[i])) {
+      return kvr_tools::OptionNotTaken("xmrender", argv[i], kUsage);
+    } else if (in.empty()) {
       in = argv[i];
-    else if (out.empty())
+    } else if (out.empty()) {
       out = argv[i];
-    else
-      in.clear();
+    } else {
+      return kvr_tools::UsageError(kUsage);
+    }
   }
-  if (in.empty() || out.empty() || !(seconds > 0) || seconds > 24 * 3600) {
-    std::fprintf(stderr, "usage: xmrender <song.xm> <out.wav> [--seconds N] [--quiet]\n");
-    return 2;
-  }
+  if (in.empty() || out.empty() || !(seconds > 0) || seconds > 24 * 3600) return kvr_tools::UsageError(kUsage);
   if (access(in.c_str(), F_OK) != 0) {
     std::fprintf(stderr, "xmrender: %s does not exist\n", in.c_str());
     return 1;
   }
   XmSetFileCallbacks();
+  XmSetWarningCallback([](const char* text) { std::fprintf(stderr, "xmrender: warning: %s\n", text); });
   XmSong* song = XmLoadSong(in.c_str());
   if (!song) {
     std::fprintf(stderr, "xmrender: %s is not a module that loads\n", in.c_str());
