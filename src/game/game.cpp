@@ -151,6 +151,13 @@ game::game() {
 
   if (g_engine) {
     g_engine->GetLogger(&logger);
+    // What is wrong with a song (a module cut short) goes to the game's log.
+    XmSetWarningCallback([](const char* text) {
+      ILogger* log = nullptr;
+      if (!g_engine || FAILED(g_engine->GetLogger(&log)) || !log) return;
+      log->Write((std::string("Game: ") + text + ".").c_str(), LOG_MINOR);
+      log->Release();
+    });
     input = static_cast<IInputSystem*>(Plugin(PLUGIN_KIND_INPUT));
     if (input) input->Acquire(1, 1, 1);
     factory = static_cast<ISceneManagerFactory*>(Plugin(PLUGIN_KIND_SCENES));

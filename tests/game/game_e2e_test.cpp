@@ -552,12 +552,19 @@ TEST_F(GameRun, MissingOrBrokenDataFilesRunThreeHundredFramesWithoutACrash) {
     files += " '" + std::string(KVR_DATA_DIR) + "/" + effect + "'";
   ASSERT_EQ(std::system((std::string(KVR_PYTHON3) + " " + KVR_PACK_ZIP + " '" + variants + "/data.zip'" + files).c_str()),
             0);
-  UseData(variants + "/data.zip");
+  // The menu's song cut inside its patterns: it plays what it has and the log says so, once.
+  UseData(variants + "/data.zip", {"menu.xm"});
+  const std::string menuSong = game_test::ReadFile(game_test::kBin + "/sound/menu.xm");
+  game_test::WriteFile(dir + "/sound/menu.xm", menuSong.substr(0, menuSong.size() / 2));
   Script(kSkipIntro + ClickButton(20, 50, 60, 220, 90) + "30 key 57 down\n");
   const std::string path = Shot(300);
   EXPECT_EQ(Run(300), 0);
   EXPECT_FALSE(Image(path).Empty());
-  EXPECT_NE(Log().find(kLogFreed), std::string::npos);
+  const std::string log = Log(), cut = "Game: XM module sound\\menu.xm ends inside ";
+  const size_t at = log.find(cut);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(cut, at + 1), std::string::npos) << log;
+  EXPECT_NE(log.find(kLogFreed), std::string::npos);
 }
 
 // Each input that once broke a reader, as cursor.png in data.zip (the D3DX layer picks the decoder
