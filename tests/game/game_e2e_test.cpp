@@ -548,7 +548,7 @@ TEST_F(GameRun, EveryHostileInputAsTheCursorFailsOnlyThatTexture) {
                            "/cursor.png'" + others).c_str()),
               0);
     UseData(variants + "/data.zip");
-    EXPECT_EQ(Run(20, {}, 60), 0);
+    EXPECT_EQ(Run(20), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("[error] failure to create texture 0"), std::string::npos) << log;
     const std::string cursorFailed = "load texture **tex_cursor** failed: Error creating texture: **data.zip;cursor.png**.";
@@ -593,7 +593,7 @@ TEST_F(GameRun, AMissingOrDamagedDataZipIsNamedInOneLineAndTheGameRunsOn) {
     UseData(game_test::kBin + "/data.zip");
     std::remove((dir + "/data.zip").c_str());
     if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
-    EXPECT_EQ(Run(60, {}, 60), 0);
+    EXPECT_EQ(Run(60), 0);
     const std::string log = Log();
     EXPECT_NE(log.find(kLogFreed), std::string::npos);
     const std::string prefix = "Cannot open archive \"data.zip\": ";
@@ -827,7 +827,7 @@ TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
   const std::string before = Shot(cleared - 1), after = Shot(cleared + 2);
   const std::string recording = dir + "/music.wav";
   // Paced a little, so that each song's first ring is heard before the next song starts.
-  ASSERT_EQ(Run(cleared + 400, {"KVR_FRAME_MS=6", "KVR_WAVE_OUT_FILE=" + recording}, 600), 0);
+  ASSERT_EQ(Run(cleared + 400, {"KVR_FRAME_MS=6", "KVR_WAVE_OUT_FILE=" + recording}), 0);
 
   // Before: one brick at most is left; after: a whole new level, its banner green again.
   const Image last(before), next(after);
