@@ -1,11 +1,12 @@
 # Helpers shared by every module's CMakeLists.txt.
 include(GoogleTest)
 
-# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...] [PREFIX text])
+# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...] [PREFIX text] [TIMEOUT s])
 # One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test,
-# named with PREFIX in front when one executable is built twice.
+# named with PREFIX in front when one executable is built twice. TIMEOUT, in seconds, replaces ctest's
+# --timeout for each of them.
 function(kvr_test name)
-  cmake_parse_arguments(T "" "LABEL;PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;PREFIX;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -26,11 +27,15 @@ function(kvr_test name)
   # Temporary folders (testing::TempDir()) inside the build tree: the tests name their folders
   # after themselves, so two checkouts testing on one machine would otherwise share them.
   file(MAKE_DIRECTORY ${KVR_TEST_DIR}/tmp)
+  set(timeout)
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${KVR_TEST_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TEST_TMPDIR=${KVR_TEST_DIR}/tmp")
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TEST_TMPDIR=${KVR_TEST_DIR}/tmp" ${timeout})
 endfunction()
 
 # kvr_plugin(<name> SOURCES ...): a shared library loaded by the core from build/bin.

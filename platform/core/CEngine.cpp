@@ -287,6 +287,7 @@ HRESULT CEngine::Run() {
     return E_FAIL;
   }
   ran_ = true;
+  if (!options_.progressPath.empty()) progress_.Open(options_.progressPath, &logger_);
   Call(ENGINE_CALLBACK_CREATE);
 
   using Clock = std::chrono::steady_clock;
@@ -308,6 +309,7 @@ HRESULT CEngine::Run() {
       lastPresent_ = result;
     }
     KvrSetFrameNumber(frame);
+    progress_.Record(frame);
     // At the frame boundary, never inside a callback.
     const DWORD now = GetTickCount();
     if (now - lastFpsTimer >= 1000) {

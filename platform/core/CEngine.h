@@ -5,9 +5,10 @@
 //
 // Initialize creates the window (title cp1251 -> UTF-8, SDL_WINDOW_OPENGL) and loads and starts
 // the plugins (CPluginHost). Run calls create, then each frame: window and scripted input to the
-// input plugin, update, draw, screenshots due, ICoreRenderer::Present, the frame counter, "Fps Timer"
-// once a second of GetTickCount (so KVR_TICK_MS makes it deterministic), and sleeps to the next
-// update period; then destroy, the plugins' close and the window's end.
+// input plugin, update, draw, screenshots due, ICoreRenderer::Present, the frame counter (and
+// KVR_PROGRESS_FILE), "Fps Timer" once a second of GetTickCount (so KVR_TICK_MS makes it
+// deterministic), and sleeps to the next update period; then destroy, the plugins' close and the
+// window's end.
 //
 // With no display and no SDL_VIDEODRIVER, Initialize fails, saying how to run without one.
 // QueryInterface also hands out the core's IFileSystem (a program checks its data through it).
@@ -23,6 +24,7 @@
 #include "CLogger.h"
 #include "CPluginHost.h"
 #include "HeadlessOptions.h"
+#include "ProgressFile.h"
 
 struct SDL_Window;
 struct IInputFeed;
@@ -60,6 +62,7 @@ class CEngine final : public IEngine {
   CCore core_;
   CPluginHost host_;
   HeadlessOptions options_;
+  ProgressFile progress_;
   RenderSettings settings_{};
   void (*callbacks_[4])() = {};
   SDL_Window* window_ = nullptr;

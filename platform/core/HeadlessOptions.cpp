@@ -177,5 +177,6 @@ HeadlessOptions ReadHeadlessOptions(ILogger* logger) {
   if (const char* value = std::getenv("KVR_MSGBOX"); value && strcasecmp(value, "yes") != 0 && strcasecmp(value, "no") != 0)
     Warn(logger, "KVR_MSGBOX: \"" + Printable(std::string(value).substr(0, 40)) + "\" is neither yes nor no; ignored.");
   if (const char* value = std::getenv("KVR_PLUGIN_DIR"); value && *value) options.pluginDir = value;
+  if (const char* value = std::getenv("KVR_PROGRESS_FILE"); value && *value) options.progressPath = value;
   return options;
 }

@@ -8,6 +8,7 @@
 //   KVR_SCREENSHOT=F:path.png[,F:path.png...]   save the back buffer after frame F's draw
 //   KVR_MSGBOX=yes|no     checked here (a malformed answer is logged); the Win32 layer's boxes take it
 //   KVR_PLUGIN_DIR=folder plugins from this folder instead of the one holding libCore.so (tests)
+//   KVR_PROGRESS_FILE=path  the number of the last frame done, kept up to date (ProgressFile)
 // A malformed value or script line is logged (naming the file and line) and skipped.
 #pragma once
 
@@ -36,7 +37,8 @@ struct HeadlessOptions {
   int32_t frameMs = -1;               // < 0: the game's period
   std::vector<ScriptCommand> script;  // in frame order, file order within a frame
   std::vector<Screenshot> screenshots;
-  std::string pluginDir;  // empty: the folder of libCore.so
+  std::string pluginDir;     // empty: the folder of libCore.so
+  std::string progressPath;  // empty: no progress file
 };
 
 HeadlessOptions ReadHeadlessOptions(ILogger* logger);

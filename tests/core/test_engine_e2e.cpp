@@ -145,6 +145,23 @@ TEST_F(EngineRun, WithoutARendererInitializeFailsAndTheGameEndsQuietly) {
       << log;
 }
 
+// KVR_PROGRESS_FILE holds the last frame done; one that cannot be made costs the run nothing.
+TEST_F(EngineRun, TheProgressFileHoldsTheLastFrameDone) {
+  std::remove((dir + "/progress.txt").c_str());
+  ASSERT_EQ(Run({"KVR_FRAMES=12", "KVR_PROGRESS_FILE=progress.txt", "KVR_PLUGIN_DIR=" + kPlugins + "/game"}), 0);
+  std::ifstream file(dir + "/progress.txt", std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "0000000012\n");
+
+  ASSERT_EQ(Run({"KVR_FRAMES=12", "KVR_PROGRESS_FILE=" + dir + "/no_folder/progress.txt",
+                 "KVR_PLUGIN_DIR=" + kPlugins + "/game"}),
+            0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("KVR_PROGRESS_FILE: cannot create \"" + dir + "/no_folder/progress.txt\""), std::string::npos)
+      << log;
+}
+
 TEST_F(EngineRun, ScriptQuitEndsTheLoopAfterItsFrame) {
   std::ofstream(dir + "/script.txt") << "3 quit\n";
   ASSERT_EQ(Run({"KVR_SCRIPT=script.txt", "KVR_PLUGIN_DIR=" + kPlugins + "/game"}), 0);

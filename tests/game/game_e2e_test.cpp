@@ -592,7 +592,7 @@ TEST_F(GameRun, EveryHostileInputAsTheCursorFailsOnlyThatTexture) {
                            "/cursor.png'" + others).c_str()),
               0);
     UseData(variants + "/data.zip");
-    EXPECT_EQ(Run(20, {}, 60), 0);
+    EXPECT_EQ(Run(20), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("[error] failure to create texture 0"), std::string::npos) << log;
     const std::string cursorFailed = "load texture **tex_cursor** failed: Error creating texture: **data.zip;cursor.png**.";
@@ -648,7 +648,7 @@ TEST_F(GameRun, AnUnreadableDataZipEndsTheGameWithCode1) {
     SCOPED_TRACE(c.what);
     std::remove((dir + "/data.zip").c_str());
     if (c.written) game_test::WriteFile(dir + "/data.zip", c.bytes);
-    EXPECT_EQ(Run(60, {}, 60), 1);
+    EXPECT_EQ(Run(60), 1);
     const std::string log = Log(), err = Stderr();
     const size_t at = log.find(fatal);
     ASSERT_NE(at, std::string::npos) << log;
@@ -885,7 +885,7 @@ TEST_F(GameRun, ASteeredLevelIsClearedWithTheLateTuneAndANewLevelFollows) {
   const std::string before = Shot(cleared - 1), after = Shot(cleared + 2);
   const std::string recording = dir + "/music.wav";
   // Paced a little, so that each song's first ring is heard before the next song starts.
-  ASSERT_EQ(Run(cleared + 400, {"KVR_FRAME_MS=6", "KVR_WAVE_OUT_FILE=" + recording}, 600), 0);
+  ASSERT_EQ(Run(cleared + 400, {"KVR_FRAME_MS=6", "KVR_WAVE_OUT_FILE=" + recording}), 0);
 
   // Before: one brick at most is left; after: a whole new level, its banner green again.
   const Image last(before), next(after);

@@ -1,10 +1,12 @@
 // Runs the real game executable headless in a working folder of its own: the data it finds there
 // (links to the built data set, or variants a test writes), a KVR_SCRIPT of input, screenshots,
-// the log and the audio recordings it leaves. Every run is bounded in time.
+// the log and the audio recordings it leaves. A run may take as long as the machine's load makes
+// it, but one that stops making progress is killed and fails.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,12 +102,24 @@ class GameRun : public testing::Test {
 
   void Script(const std::string& lines) { WriteFile(dir + "/script.txt", lines); }
 
+  // The last frame done as the progress file tells it; -1 before the game wrote one.
+  static long FrameDone(const std::string& progress) {
+    const std::string text = ReadFile(progress);
+    if (text.empty() || text[0] < '0' || text[0] > '9') return -1;
+    return std::strtol(text.c_str(), nullptr, 10);
+  }
+
   // Runs the game for `frames` frames; its exit status (128 + signal when killed) and, in peakRssKb,
-  // its peak resident memory.
-  int Run(int frames, const std::vector<std::string>& extra = {}, int timeoutSeconds = 180) {
+  // its peak resident memory. On a loaded machine the game's one drawing thread gets a small share,
+  // so no total time is set: the game reports each frame done (KVR_PROGRESS_FILE), and a run whose
+  // frame count stands still for `stallSeconds` is killed and fails, naming the last frame reached
+  // (also kept in `hang`).
+  int Run(int frames, const std::vector<std::string>& extra = {}, int stallSeconds = 120) {
+    const std::string progress = dir + "/progress.txt";
+    std::remove(progress.c_str());
     std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KVR_MSGBOX=no",
                                     "KVR_FRAME_MS=0", "KVR_TICK_MS=33", "KVR_GLOW_SEED=1",
-                                    "KVR_FRAMES=" + std::to_string(frames)};
+                                    "KVR_FRAMES=" + std::to_string(frames), "KVR_PROGRESS_FILE=" + progress};
     if (access((dir + "/script.txt").c_str(), F_OK) == 0) env.push_back("KVR_SCRIPT=" + dir + "/script.txt");
     if (!shots.empty()) env.push_back("KVR_SCREENSHOT=" + shots);
     // A variable given in `extra` replaces the default of the same name; a bare name ("DISPLAY")
@@ -130,8 +145,11 @@ class GameRun : public testing::Test {
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+      // Killed with the test, also when the test itself is killed.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(124);
       if (chdir(WorkingFolder().c_str()) != 0) _exit(126);
       std::freopen((dir + "/stderr.txt").c_str(), "w", stderr);
       if (fileSizeLimit > 0) {
@@ -144,14 +162,24 @@ class GameRun : public testing::Test {
       execve(executable.c_str(), argv, envp.data());
       _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    hang.clear();
+    lastFrame = -1;
+    auto lastMove = std::chrono::steady_clock::now();
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, WNOHANG, &usage) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
+      const auto now = std::chrono::steady_clock::now();
+      if (const long frame = FrameDone(progress); frame != lastFrame) {
+        lastFrame = frame;
+        lastMove = now;
+        if (onProgress) onProgress(child, frame);
+      } else if (now - lastMove > std::chrono::seconds(stallSeconds)) {
+        // SIGKILL ends a stopped process too; waiting reaps it.
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        ADD_FAILURE() << "the game did not end within " << timeoutSeconds << " s";
+        wait4(child, &status, 0, &usage);
+        hang = "the game made no progress for " + std::to_string(stallSeconds) + " s " +
+               (lastFrame > 0 ? "after frame " + std::to_string(lastFrame) : std::string("before its first frame"));
+        ADD_FAILURE() << hang;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -178,6 +206,9 @@ class GameRun : public testing::Test {
   std::string shots;
   long fileSizeLimit = 0;  // bytes: no file the game writes grows past it (ulimit -f); 0 for none
   long peakRssKb = 0;      // the last run's peak resident memory
+  long lastFrame = -1;     // the last frame the last run reported done (-1: none)
+  std::string hang;        // why the last run was killed for making no progress; empty if it was not
+  std::function<void(pid_t child, long frame)> onProgress;  // called whenever the frame count moves
 };
 
 // The menu window's top left as the player sees it before the events of the k-th menu update
