@@ -1,12 +1,13 @@
 # Helpers shared by every module's CMakeLists.txt.
 include(GoogleTest)
 
-# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...] [PREFIX text] [TIMEOUT s])
+# kvr_test(<name> LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV VAR=value ...] [PREFIX text] [TIMEOUT s] [COST n])
 # One GoogleTest executable per module, built into build/tests; each test case runs as its own ctest test,
 # named with PREFIX in front when one executable is built twice. TIMEOUT, in seconds, replaces ctest's
-# --timeout for each of them.
+# --timeout for each of them; COST makes ctest start them before the cheaper tests (as it does once it
+# has timings of its own), so that the longest do not begin last.
 function(kvr_test name)
-  cmake_parse_arguments(T "" "LABEL;PREFIX;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;PREFIX;TIMEOUT;COST" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -27,15 +28,18 @@ function(kvr_test name)
   # Temporary folders (testing::TempDir()) inside the build tree: the tests name their folders
   # after themselves, so two checkouts testing on one machine would otherwise share them.
   file(MAKE_DIRECTORY ${KVR_TEST_DIR}/tmp)
-  set(timeout)
+  set(scheduling)
   if(T_TIMEOUT)
-    set(timeout TIMEOUT ${T_TIMEOUT})
+    list(APPEND scheduling TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(T_COST)
+    list(APPEND scheduling COST ${T_COST})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${KVR_TEST_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TEST_TMPDIR=${KVR_TEST_DIR}/tmp" ${timeout})
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TEST_TMPDIR=${KVR_TEST_DIR}/tmp" ${scheduling})
 endfunction()
 
 # kvr_plugin(<name> SOURCES ...): a shared library loaded by the core from build/bin.

@@ -23,15 +23,21 @@ def main():
     names = [os.path.basename(f) for f in files]
     if len(set(names)) != len(names):
         sys.exit("pack_zip: two inputs share an entry name")
+    # Written beside the archive and renamed over it, so that a failed run leaves the old one.
     partial = out + ".part"
-    with zipfile.ZipFile(partial, "w") as archive:
-        for path, name in zip(files, names):
-            info = zipfile.ZipInfo(name, STAMP)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.external_attr = 0o644 << 16
-            with open(path, "rb") as f:
-                archive.writestr(info, f.read(), compresslevel=9)
-    os.replace(partial, out)
+    try:
+        with zipfile.ZipFile(partial, "w") as archive:
+            for path, name in zip(files, names):
+                info = zipfile.ZipInfo(name, STAMP)
+                info.compress_type = zipfile.ZIP_DEFLATED
+                info.external_attr = 0o644 << 16
+                with open(path, "rb") as f:
+                    archive.writestr(info, f.read(), compresslevel=9)
+        os.replace(partial, out)
+    except OSError as error:
+        if os.path.exists(partial):
+            os.remove(partial)
+        sys.exit(f"pack_zip: cannot write {out}: {error}")
 
 
 if __name__ == "__main__":

@@ -76,11 +76,6 @@ bool WavWriter::Close() {
   return ok_;
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo) {
-  WavWriter w;
-  return w.Open(path) && w.Append(stereo.data(), stereo.size() / 2) && w.Close();
-}
-
 bool ReadWav(const std::string& path, std::vector<int16_t>& stereo) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;

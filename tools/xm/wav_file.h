@@ -10,8 +10,6 @@
 
 namespace xmw {
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo);
-
 // Writes a file block by block, whole or not at all: the header gets its sizes at Close, which
 // puts the file in place; a writer dropped before Close, or whose writes failed, leaves none.
 class WavWriter {
