@@ -33,6 +33,13 @@ pid_t Spawn(const std::string& display, void (*body)()) {
   return child;
 }
 
+// Starts `body` on the display again once the last one has ended: on a loaded machine a client
+// now and then fails to connect and exits, and the test would wait for what it never shows.
+void KeepRunning(pid_t& child, const std::string& display, void (*body)()) {
+  if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) return;
+  child = Spawn(display, body);
+}
+
 void Stop(pid_t child) {
   if (child <= 0) return;
   kill(child, SIGKILL);
@@ -42,11 +49,14 @@ void Stop(pid_t child) {
 // Waits until the window manager manages windows: it frames a probe window mapped after it
 // started. A window mapped while openbox is still starting can wait unmanaged and undrawn until
 // the next event reaches the manager, so each poll also sends it one (a root property change).
-bool ManagerIsUp(const game_test::XvfbDisplay& display) {
-  const pid_t probe = Spawn(display.Name(), [] {
-    execlp("xmessage", "xmessage", "-title", "kvr_manager_probe", "probe", nullptr);
-  });
+// The manager or the probe that ended (a client that could not connect) is started again.
+bool ManagerIsUp(const game_test::XvfbDisplay& display, pid_t& manager) {
+  pid_t probe = -1;
   const bool up = game_test::WaitUntil([&] {
+    KeepRunning(manager, display.Name(), [] { execlp("openbox", "openbox", nullptr); });
+    KeepRunning(probe, display.Name(), [] {
+      execlp("xmessage", "xmessage", "-title", "kvr_manager_probe", "probe", nullptr);
+    });
     display.Ask("xprop -root -f KVR_MANAGER_NUDGE 8s -set KVR_MANAGER_NUDGE 1");
     return display.Ask("xprop -name kvr_manager_probe WM_STATE").find("window state: Normal") != std::string::npos;
   });
@@ -143,23 +153,21 @@ TEST(MessageBoxOnX, TheCyrillicQuestionIsDrawnAsItsCharacters) {
   if (std::system("command -v xprop xmessage >/dev/null 2>&1") != 0) GTEST_SKIP() << "x11-utils are not installed";
   const game_test::XvfbDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const pid_t manager = Spawn(display.Name(), [] {
-    execlp("openbox", "openbox", nullptr);
-  });
-  if (!ManagerIsUp(display)) {
+  pid_t manager = -1;
+  if (!ManagerIsUp(display, manager)) {
     Stop(manager);
     FAIL() << "openbox did not manage a window";
   }
-  // A desktop session without a UTF-8 locale in its environment.
-  const pid_t box = Spawn(display.Name(), [] {
-    for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "KVR_MSGBOX", "WAYLAND_DISPLAY"}) unsetenv(name);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    MessageBoxA(nullptr, kQuestion, kCaption, MB_YESNO | MB_ICONQUESTION);
-  });
+  pid_t box = -1;
   const std::string path = testing::TempDir() + "message_box_x11_" + std::to_string(getpid()) + ".png";
   // Shots until one shows the box painted (the window may be mapped before its text is drawn).
   double characters = -1;
   game_test::WaitUntil([&] {
+    KeepRunning(box, display.Name(), [] {  // a desktop session without a UTF-8 locale
+      for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "KVR_MSGBOX", "WAYLAND_DISPLAY"}) unsetenv(name);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      MessageBoxA(nullptr, kQuestion, kCaption, MB_YESNO | MB_ICONQUESTION);
+    });
     characters = BodyCharacters(Grab(display.Name(), path));
     return std::abs(characters - 16) <= 2;
   });
